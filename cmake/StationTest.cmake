@@ -1,0 +1,16 @@
+# station_add_test(<name> SOURCES <files...> [LIBS <targets...>] [TIMEOUT <s>])
+# One Qt Test executable per tested class. Every test runs with the offscreen platform and
+# knows where plc-sim is, so tests can start their own controller simulator.
+function(station_add_test name)
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt5::Test testsupport ${T_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${T_TIMEOUT}
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PLC_SIM=$<TARGET_FILE:plc-sim>")
+    add_dependencies(${name} plc-sim)
+endfunction()
