@@ -40,9 +40,10 @@ public:
     QStringList failedNames() const;
     void clearFailedNames();
     QString netIdString() const;
+    // Adds a symbol to the failed-symbol set (for accesses that could not even be tried).
+    void recordFailedName(const QString &name);
 
 private:
-    void markFailed(const QString &name);
 
     AmsAddress m_address;
     bool m_connected = false;
