@@ -43,7 +43,11 @@ public:
     // Adds a symbol to the failed-symbol set (for accesses that could not even be tried).
     void recordFailedName(const QString &name);
 
+    // Bounds every request and connect attempt (defaults: AdsClient's).
+    void setTimeouts(int requestMilliseconds, int connectMilliseconds);
+
 private:
+    bool transferFailed(const QString &name);
 
     AmsAddress m_address;
     bool m_connected = false;

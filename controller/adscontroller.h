@@ -405,8 +405,55 @@ private:
 
     // ---- further private state: the owner of each .cpp adds its members below ----
     // adscontroller.cpp / adscontrollerpolling.cpp:
+    // Where the polling cycle stands, copied out under the mutex before a request.
+    struct PollPosition
+    {
+        int phase = 0;
+        int index = 0;
+        int subIndex = 0;
+        int cycle = 0;
+        int channelCount = 0;
+        bool dataReady = false;
+        quint64 generation = 0;
+    };
+    PollPosition pollPosition() const;
+    bool positionStillValid(const PollPosition &position) const;
+    void linkFailed();
+    void queueNextStep();
+    void readOnTimer();
+    bool readRecipes();
+    void actOnSystemVariable(Variable var, const QVariant &value);
+    bool readFaultFlags(int channel, QVector<int> &codes);
+    QVariant readOverTemperatureLimit(Variable var);
+
+    // Counts every reset, so that a step whose request overlapped a reset from the GUI
+    // thread drops its result instead of storing it at the reset position.
+    quint64 m_resetGeneration = 0;
+    // At most one polling step is ever queued; a reopen or refresh joins the queued one.
+    bool m_stepQueued = false;
+    // Paces reopening after a failure (the main window reopens at once on disconnected).
+    QTimer *m_reopenTimer = nullptr;
+    qint64 m_lastFailureMs = -1;
+    // The NetId text of the last open, for the GUI thread (the connection's own address
+    // belongs to the controller thread).
+    QString m_netIdText;
 
     // adscontrollertransfers.cpp / adscontrollerrecall.cpp:
+    // How the chunk transfer of a recall ended.
+    enum class RecallEnd { EndOfFile, Faulted, Stopped };
+    void queueWrite(const QString &name, Type type, const QVariant &value);
+    bool writeStepEntry(int channel, int index, const RecipeStep &step);
+    bool writeRecipeToPlc(int channel, Recipe &recipe);
+    bool readBackupChannel(int channel, int first, int end, int ringSize, quint32 serial);
+    void dropBackupRequest(int channel, quint32 serial);
+    bool recallWrite(const QString &symbol, Type type, const QVariant &value);
+    void failRecall(bool failed);
+    RecallEnd recallChunks(bool withSetPoint, QList<double> &temperatures,
+                           QList<double> &setPoints, bool &allGood);
+    // Counts the requests per channel, so that finishing one read does not clear a newer
+    // request made meanwhile from the GUI thread.
+    QVector<quint32> m_backupRequestSerial = QVector<quint32>(30, 0);
+    bool m_recallWaitTimedOut = false;
 
 };
 

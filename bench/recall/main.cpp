@@ -1,0 +1,155 @@
+// Times the recall of a 10,000-point log file from plc-sim through AdsController, as the
+// station runs it (controller on its own thread), and compares it with what the handshake
+// cannot avoid: the fixed pauses before each chunk plus one round trip per request.
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+
+#include "controller/adsconnection.h"
+#include "controller/adscontroller.h"
+#include "storage/recipe.h"
+#include "tests/support/plcsim.h"
+
+namespace {
+
+constexpr int kPoints = 10000;
+constexpr int kChunk = 100;            // points per chunk of the simulated controller
+constexpr double kSettleMs = 500.0;    // the pause before every wait for a chunk
+constexpr int kRoundTrips = 2000;
+
+bool waitUntil(const std::function<bool()> &condition, int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > milliseconds)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Microseconds per read by handle on a link of its own.
+double roundTripMicroseconds(const QString &address)
+{
+    // The NetId from its last byte to its first: 1, 1, d, c, b, a for a.b.c.d.
+    QVector<quint8> netId{1, 1};
+    const QStringList parts = address.split(QLatin1Char('.'));
+    for (int i = parts.size() - 1; i >= 0; --i)
+        netId << quint8(parts.at(i).toUInt());
+    AdsConnection connection;
+    if (!connection.open(netId))
+        return -1.0;
+    double value = 0.0;
+    const QString symbol = QStringLiteral("GVL_FileRecall.Recalled_Data.lr_arr_Temperature[0]");
+    connection.read(symbol, &value, sizeof value);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < kRoundTrips; ++i)
+        connection.read(symbol, &value, sizeof value);
+    const double us = timer.nsecsElapsed() / 1000.0 / kRoundTrips;
+    connection.close();
+    return us;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("PLC_SIM")) {
+        const QString sim = QDir(QCoreApplication::applicationDirPath())
+                                .absoluteFilePath(QStringLiteral("../../sim/plc-sim"));
+        qputenv("PLC_SIM", QFileInfo(sim).absoluteFilePath().toLocal8Bit());
+    }
+    qRegisterMetaType<Recipe>("Recipe");
+    qRegisterMetaType<ChannelMode>("ChannelMode");
+    qRegisterMetaType<QList<double>>("QList<double>");
+    qRegisterMetaType<QVector<int>>("QVector<int>");
+    qRegisterMetaType<QVector<double>>("QVector<double>");
+
+    // The controller reads its settings file from the working directory.
+    QTemporaryDir workDir;
+    QDir::setCurrent(workDir.path());
+
+    PlcSim sim({QStringLiteral("--channels"), QStringLiteral("1")});
+    if (!sim.start()) {
+        std::fprintf(stderr, "cannot start plc-sim: %s\n", qPrintable(sim.lastError()));
+        return 1;
+    }
+    if (!sim.command(QStringLiteral("addfile 0 1 bench.csv %1 0").arg(kPoints))) {
+        std::fprintf(stderr, "plc-sim has no addfile command\n");
+        return 1;
+    }
+
+    QThread thread;
+    auto *controller = new AdsController(1, 1);
+    controller->moveToThread(&thread);
+    QObject::connect(&thread, &QThread::finished, controller, &QObject::deleteLater);
+    bool ready = false;
+    bool finished = false;
+    bool failed = false;
+    int points = 0;
+    QObject::connect(controller, &AdsController::dataReady, &app, [&] { ready = true; },
+                     Qt::QueuedConnection);
+    QObject::connect(
+        controller, &AdsController::uploadFileFinished, &app,
+        [&](int, ChannelMode, QDateTime, int, QString, int, int, int, QList<double> t) {
+            points = t.size();
+            finished = true;
+        },
+        Qt::QueuedConnection);
+    QObject::connect(controller, &AdsController::uploadFileFailed, &app,
+                     [&](bool) { failed = true; }, Qt::QueuedConnection);
+    thread.start();
+    controller->setNetId(sim.address());
+    QMetaObject::invokeMethod(controller, "initialize", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(controller, "openConnection", Qt::QueuedConnection);
+    int status = 0;
+    if (!waitUntil([&] { return ready; }, 20000)) {
+        std::fprintf(stderr, "no dataReady\n");
+        status = 1;
+    }
+
+    const double roundTrip = status == 0 ? roundTripMicroseconds(sim.address()) : 0.0;
+    const qint64 requestsBefore = sim.counters().value(QStringLiteral("requests"));
+    QElapsedTimer timer;
+    timer.start();
+    if (status == 0) {
+        controller->uploadFile(0, QStringLiteral("bench.csv"));
+        if (!waitUntil([&] { return finished || failed; }, 15 * 60 * 1000) || failed) {
+            std::fprintf(stderr, "recall did not finish\n");
+            status = 1;
+        }
+    }
+    const double recallMs = timer.nsecsElapsed() / 1e6;
+    // Polling goes on meanwhile; its requests count too, as they would in the station.
+    const qint64 requests = sim.counters().value(QStringLiteral("requests")) - requestsBefore;
+
+    QMetaObject::invokeMethod(controller, "closeConnection", Qt::QueuedConnection);
+    thread.quit();
+    thread.wait();
+    if (status != 0)
+        return status;
+
+    const int chunks = (kPoints + kChunk - 1) / kChunk;
+    const double floorMs = chunks * kSettleMs + requests * roundTrip / 1000.0;
+    std::printf("points recalled: %d in %d chunks\n", points, chunks);
+    std::printf("recall: %.0f ms (%.1f s)\n", recallMs, recallMs / 1000.0);
+    std::printf("requests during the recall: %lld, bare read round trip: %.1f us\n",
+                static_cast<long long>(requests), roundTrip);
+    std::printf("pauses + round trips: %.0f ms\n", floorMs);
+    std::printf("ratio: %.2f\n", recallMs / floorMs);
+    return 0;
+}

@@ -1,0 +1,450 @@
+#include "sim/adssession.h"
+
+#include "sim/adsserver.h"
+#include "sim/symboltable.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+#include <QtEndian>
+
+namespace {
+
+constexpr int TcpHeaderSize = 6;
+constexpr int AmsHeaderSize = 32;
+// Anything above this cannot be a request to this PLC; the stream is then beyond repair.
+constexpr quint32 MaxAmsLength = 1 << 20;
+constexpr int SplitPauseMs = 2;
+
+constexpr quint16 CmdDeviceInfo = 1;
+constexpr quint16 CmdRead = 2;
+constexpr quint16 CmdWrite = 3;
+constexpr quint16 CmdReadState = 4;
+constexpr quint16 CmdReadWrite = 9;
+constexpr quint16 FlagResponse = 0x0001;
+constexpr quint16 FlagsReply = 0x0005;
+
+constexpr quint32 GroupHandleByName = 0xF003;
+constexpr quint32 GroupValueByName = 0xF004;
+constexpr quint32 GroupValueByHandle = 0xF005;
+constexpr quint32 GroupReleaseHandle = 0xF006;
+constexpr quint32 GroupSymbolVersion = 0xF008;
+
+constexpr quint32 ErrTargetPort = 0x6;
+constexpr quint32 ErrTargetMachine = 0x7;
+constexpr quint32 ErrServiceNotSupported = 0x701;
+constexpr quint32 ErrIndexGroup = 0x702;
+constexpr quint32 ErrSize = 0x705;
+constexpr quint32 ErrSymbolNotFound = 0x710;
+constexpr quint32 ErrSymbolVersion = 0x711;
+
+quint16 u16(const QByteArray &b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+quint32 u32(const QByteArray &b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
+
+void putU16(QByteArray &b, quint16 v)
+{
+    char raw[2];
+    qToLittleEndian(v, raw);
+    b.append(raw, 2);
+}
+
+void putU32(QByteArray &b, quint32 v)
+{
+    char raw[4];
+    qToLittleEndian(v, raw);
+    b.append(raw, 4);
+}
+
+void patchU32(QByteArray &b, int at, quint32 v)
+{
+    char raw[4];
+    qToLittleEndian(v, raw);
+    b.replace(at, 4, raw, 4);
+}
+
+void patchU16(QByteArray &b, int at, quint16 v)
+{
+    char raw[2];
+    qToLittleEndian(v, raw);
+    b.replace(at, 2, raw, 2);
+}
+
+QString hex(quint32 v)
+{
+    return QStringLiteral("0x") + QString::number(v, 16);
+}
+
+QString other(quint16 command, quint32 group, quint32 offset)
+{
+    return QStringLiteral("other %1 %2 %3")
+        .arg(command)
+        .arg(QString::number(group, 16), QString::number(offset, 16));
+}
+
+QString nameFrom(const QByteArray &bytes)
+{
+    const int end = bytes.indexOf('\0');
+    return QString::fromLatin1(end < 0 ? bytes : bytes.left(end));
+}
+
+bool hasLengthField(quint16 command)
+{
+    return command == CmdRead || command == CmdReadWrite;
+}
+
+} // namespace
+
+AdsSession::AdsSession(AdsServer *server, QTcpSocket *socket)
+    : QObject(server), m_server(server), m_socket(socket), m_splitTimer(new QTimer(this))
+{
+    m_socket->setParent(this);
+    m_splitTimer->setSingleShot(true);
+    m_splitTimer->setInterval(SplitPauseMs);
+    connect(m_splitTimer, &QTimer::timeout, this, &AdsSession::drain);
+    connect(m_socket, &QTcpSocket::readyRead, this, &AdsSession::readFrames);
+    connect(m_socket, &QTcpSocket::disconnected, this, &AdsSession::close);
+}
+
+AdsSession::~AdsSession()
+{
+    m_socket->disconnect(this);
+    m_socket->abort();
+}
+
+void AdsSession::close()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_handles.clear();
+    m_socket->abort();
+    emit closed();
+}
+
+void AdsSession::readFrames()
+{
+    m_buffer.append(m_socket->readAll());
+    while (!m_closing && takeFrame()) {
+    }
+}
+
+bool AdsSession::takeFrame()
+{
+    if (m_buffer.size() < TcpHeaderSize)
+        return false;
+    const quint16 reserved = u16(m_buffer, 0);
+    const quint32 length = u32(m_buffer, 2);
+    if (length < AmsHeaderSize || length > MaxAmsLength) {
+        close();
+        return false;
+    }
+    if (quint32(m_buffer.size()) < TcpHeaderSize + length)
+        return false;
+    const QByteArray frame = m_buffer.mid(TcpHeaderSize, int(length));
+    m_buffer.remove(0, TcpHeaderSize + int(length));
+    ++m_server->counters().framesIn;
+    if (u32(frame, 20) != length - AmsHeaderSize) {
+        close();
+        return false;
+    }
+    // Non-zero leading bytes are router commands, which a PLC endpoint does not take.
+    if (reserved != 0 || (u16(frame, 18) & FlagResponse))
+        return true;
+    Request request;
+    request.target = frame.left(6);
+    request.targetPort = u16(frame, 6);
+    request.source = frame.mid(8, 6);
+    request.sourcePort = u16(frame, 14);
+    request.command = u16(frame, 16);
+    request.invokeId = u32(frame, 28);
+    request.data = frame.mid(AmsHeaderSize);
+    serve(request);
+    return true;
+}
+
+void AdsSession::serve(const Request &request)
+{
+    AdsServer::Peer peer;
+    peer.sourceNetId = request.source;
+    peer.sourcePort = request.sourcePort;
+    peer.targetNetId = request.target;
+    peer.targetPort = request.targetPort;
+    m_server->setPeer(peer);
+    if (!m_server->admitRequest())
+        return;
+    ++m_server->counters().requests;
+    Reply reply = dispatch(request);
+    const quint32 error = reply.amsError ? reply.amsError : reply.result;
+    if (error) {
+        ++m_server->counters().errors;
+        reply.logLine += QStringLiteral(" error ") + hex(error);
+    }
+    m_server->log(reply.logLine);
+    send(request, reply);
+}
+
+AdsSession::Reply AdsSession::dispatch(const Request &request)
+{
+    const QByteArray &d = request.data;
+    const quint32 group = d.size() >= 4 ? u32(d, 0) : 0;
+    const quint32 offset = d.size() >= 8 ? u32(d, 4) : 0;
+    const bool addressed = request.command == CmdRead || request.command == CmdWrite
+                           || request.command == CmdReadWrite;
+    if (request.target != m_server->netId() || request.targetPort != AdsServer::AmsPort) {
+        Reply reply;
+        reply.amsError = request.target != m_server->netId() ? ErrTargetMachine : ErrTargetPort;
+        reply.logLine = other(request.command, addressed ? group : 0, addressed ? offset : 0);
+        return reply;
+    }
+    Reply reply;
+    switch (request.command) {
+    case CmdDeviceInfo:
+        reply.data.append(char(3)).append(char(1));
+        putU16(reply.data, 4024);
+        reply.data.append(QByteArray("Plc30 App").leftJustified(16, '\0'));
+        reply.logLine = QStringLiteral("devinfo");
+        return reply;
+    case CmdReadState:
+        putU16(reply.data, 5);
+        putU16(reply.data, 0);
+        reply.logLine = QStringLiteral("readstate");
+        return reply;
+    case CmdRead:
+        if (d.size() < 12)
+            break;
+        return read(group, offset, u32(d, 8));
+    case CmdWrite:
+        if (d.size() < 12 || quint32(d.size() - 12) < u32(d, 8))
+            break;
+        return write(group, offset, d.mid(12, int(u32(d, 8))));
+    case CmdReadWrite:
+        if (d.size() < 16 || quint32(d.size() - 16) < u32(d, 12))
+            break;
+        return readWrite(group, offset, u32(d, 8), d.mid(16, int(u32(d, 12))));
+    default:
+        reply.result = ErrServiceNotSupported;
+        reply.logLine = other(request.command, 0, 0);
+        return reply;
+    }
+    reply.result = ErrSize;
+    reply.logLine = other(request.command, group, offset);
+    return reply;
+}
+
+AdsSession::Reply AdsSession::read(quint32 group, quint32 offset, quint32 length)
+{
+    Reply reply;
+    if (group == GroupSymbolVersion) {
+        reply.data.append(char(1));
+        reply.logLine = other(CmdRead, group, offset);
+        return reply;
+    }
+    if (group != GroupValueByHandle) {
+        reply.result = ErrIndexGroup;
+        reply.logLine = other(CmdRead, group, offset);
+        return reply;
+    }
+    ++m_server->counters().reads;
+    const int index = m_handles.value(offset, -1);
+    if (index < 0) {
+        reply.result = ErrSymbolVersion;
+        reply.logLine = QStringLiteral("read %1 %2").arg(hex(offset)).arg(length);
+        return reply;
+    }
+    const SymbolTable::Symbol &symbol = m_server->symbols()->at(index);
+    reply.logLine = QStringLiteral("read %1 %2").arg(symbol.name).arg(length);
+    reply.result = m_server->failure(symbol.name, AdsServer::Access::Read);
+    if (!reply.result)
+        reply.data = symbol.value.left(int(qMin<quint32>(length, quint32(symbol.value.size()))));
+    return reply;
+}
+
+AdsSession::Reply AdsSession::write(quint32 group, quint32 offset, const QByteArray &data)
+{
+    if (group == GroupReleaseHandle)
+        return release(data);
+    Reply reply;
+    if (group != GroupValueByHandle) {
+        reply.result = ErrIndexGroup;
+        reply.logLine = other(CmdWrite, group, offset);
+        return reply;
+    }
+    ++m_server->counters().writes;
+    const int index = m_handles.value(offset, -1);
+    const QString target = index < 0 ? hex(offset) : m_server->symbols()->at(index).name;
+    reply.logLine = QStringLiteral("write %1 %2").arg(target).arg(data.size());
+    if (!data.isEmpty())
+        reply.logLine += QLatin1Char(' ') + QString::fromLatin1(data.toHex());
+    if (index < 0) {
+        reply.result = ErrSymbolVersion;
+        return reply;
+    }
+    reply.result = m_server->failure(target, AdsServer::Access::Write);
+    if (!reply.result)
+        reply.result = m_server->symbols()->writeRaw(index, data);
+    return reply;
+}
+
+AdsSession::Reply AdsSession::release(const QByteArray &data)
+{
+    ++m_server->counters().releases;
+    Reply reply;
+    if (data.size() != 4) {
+        reply.result = ErrSize;
+        reply.logLine = QStringLiteral("release ?");
+        return reply;
+    }
+    const quint32 handle = u32(data, 0);
+    const int index = m_handles.value(handle, -1);
+    if (index < 0) {
+        reply.result = ErrSymbolVersion;
+        reply.logLine = QStringLiteral("release ") + hex(handle);
+        return reply;
+    }
+    m_handles.remove(handle);
+    reply.logLine = QStringLiteral("release ") + m_server->symbols()->at(index).name;
+    return reply;
+}
+
+AdsSession::Reply AdsSession::readWrite(quint32 group, quint32 offset, quint32 readLength,
+                                        const QByteArray &data)
+{
+    if (group == GroupHandleByName)
+        return lookup(data, readLength);
+    if (group == GroupValueByName)
+        return readByName(data, readLength);
+    Reply reply;
+    // TC3 does not serve ReadWrite by handle and calls it an unknown symbol.
+    reply.result = group == GroupValueByHandle ? ErrSymbolNotFound : ErrIndexGroup;
+    reply.logLine = other(CmdReadWrite, group, offset);
+    return reply;
+}
+
+AdsSession::Reply AdsSession::lookup(const QByteArray &nameBytes, quint32 readLength)
+{
+    ++m_server->counters().lookups;
+    const QString asSent = nameFrom(nameBytes);
+    const SymbolTable *symbols = m_server->symbols();
+    const int index = symbols->indexOf(asSent);
+    Reply reply;
+    reply.logLine = QStringLiteral("lookup ") + (index < 0 ? asSent : symbols->at(index).name);
+    reply.result = m_server->failure(asSent, AdsServer::Access::Lookup);
+    if (!reply.result && index < 0)
+        reply.result = ErrSymbolNotFound;
+    if (!reply.result && readLength < 4)
+        reply.result = ErrSize;
+    if (reply.result)
+        return reply;
+    const quint32 handle = m_server->newHandle();
+    m_handles.insert(handle, index);
+    putU32(reply.data, handle);
+    if (readLength > 4) {
+        const SymbolTable::Symbol &symbol = symbols->at(index);
+        const QByteArray type = SymbolTable::typeName(symbol).toLatin1();
+        putU32(reply.data, quint32(symbol.value.size()));
+        putU32(reply.data, 0);
+        putU16(reply.data, quint16(type.size()));
+        reply.data.append(type).append('\0');
+        reply.data.truncate(int(qMin<quint32>(readLength, quint32(reply.data.size()))));
+    }
+    return reply;
+}
+
+AdsSession::Reply AdsSession::readByName(const QByteArray &nameBytes, quint32 readLength)
+{
+    Reply reply;
+    reply.logLine = other(CmdReadWrite, GroupValueByName, 0);
+    const int index = m_server->symbols()->indexOf(nameFrom(nameBytes));
+    if (index < 0) {
+        reply.result = ErrSymbolNotFound;
+        return reply;
+    }
+    const QByteArray &value = m_server->symbols()->at(index).value;
+    reply.data = value.left(int(qMin<quint32>(readLength, quint32(value.size()))));
+    return reply;
+}
+
+QByteArray AdsSession::encode(const Request &request, const Reply &reply,
+                              quint32 adsLengthExtra) const
+{
+    QByteArray payload;
+    if (!reply.amsError) {
+        putU32(payload, reply.result);
+        if (hasLengthField(request.command))
+            putU32(payload, quint32(reply.data.size()) + adsLengthExtra);
+        payload.append(reply.data);
+    }
+    QByteArray frame;
+    putU16(frame, 0);
+    putU32(frame, quint32(AmsHeaderSize + payload.size()));
+    frame.append(request.source);
+    putU16(frame, request.sourcePort);
+    frame.append(request.target);
+    putU16(frame, request.targetPort);
+    putU16(frame, request.command);
+    putU16(frame, FlagsReply);
+    putU32(frame, quint32(payload.size()));
+    putU32(frame, reply.amsError);
+    putU32(frame, request.invokeId);
+    frame.append(payload);
+    return frame;
+}
+
+void AdsSession::send(const Request &request, const Reply &reply)
+{
+    const AdsServer::Malform kind = m_server->takeMalform(request.command);
+    QByteArray frame = encode(request, reply, kind == AdsServer::Malform::Short ? 64 : 0);
+    constexpr int CommandAt = TcpHeaderSize + 16;
+    constexpr int InvokeAt = TcpHeaderSize + 28;
+    switch (kind) {
+    case AdsServer::Malform::None:
+    case AdsServer::Malform::Short:
+        break;
+    case AdsServer::Malform::Split:
+        queue(frame, true);
+        return;
+    case AdsServer::Malform::Merge: {
+        QByteArray stray = frame;
+        patchU32(stray, InvokeAt, request.invokeId ^ 0xA5A5A5A5u);
+        frame.prepend(stray);
+        break;
+    }
+    case AdsServer::Malform::BadInvoke:
+        patchU32(frame, InvokeAt, request.invokeId ^ 0x5A5A5A5Au);
+        break;
+    case AdsServer::Malform::BadLength:
+        patchU32(frame, 2, 0x7FFFFFF0u);
+        break;
+    case AdsServer::Malform::BadCmd:
+        patchU16(frame, CommandAt, quint16(request.command % 9 + 1));
+        break;
+    }
+    queue(frame, false);
+}
+
+void AdsSession::queue(const QByteArray &bytes, bool split)
+{
+    const bool idle = m_out.isEmpty();
+    m_out.append(Chunk{bytes, split});
+    if (idle)
+        drain();
+}
+
+void AdsSession::drain()
+{
+    while (!m_out.isEmpty()) {
+        Chunk &chunk = m_out.first();
+        if (!chunk.split) {
+            m_socket->write(chunk.bytes);
+            m_out.removeFirst();
+            continue;
+        }
+        m_socket->write(chunk.bytes.left(1));
+        m_socket->flush();
+        chunk.bytes.remove(0, 1);
+        if (chunk.bytes.isEmpty())
+            m_out.removeFirst();
+        if (!m_out.isEmpty())
+            m_splitTimer->start();
+        return;
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QStringList>
+
+class SymbolTable;
+
+// The symbol list of the simulated PLC programme: every name the station may ask for, with
+// the types and sizes the PLC declares for them.
+class PlcSymbols
+{
+public:
+    static constexpr int ChannelCount = 24;     // channels and thermocouples always published
+    static constexpr int RingMax = 100;         // slots of each ring array, indexed 1..RingMax
+    static constexpr int RecallChunk = 100;     // points per file-recall chunk, 0..RecallChunk-1
+    static constexpr int RecipeSteps = 30;      // Steps[0..RecipeSteps-1]
+    static constexpr int FileSlots = 9;         // File_Names[1..FileSlots]
+    static constexpr int CalibrationPoints = 12; // Calib_deviation[0..CalibrationPoints-1]
+    static constexpr int LongStringLength = 2000;
+
+    static void publish(SymbolTable &table);
+    static QStringList channelFaultFlags();  // suffixes of the channel fault flags, in order
+    static QStringList systemFaultFlags();   // GVL_System members of the system fault flags
+
+private:
+    static void publishChannel(SymbolTable &table, int channel);
+    static void publishSystem(SymbolTable &table);
+    static void publishFileRecall(SymbolTable &table);
+};

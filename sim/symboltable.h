@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <vector>
+
+// The PLC's published symbols: name, IEC type and the raw little-endian bytes of the value,
+// exactly as they travel over ADS. Lookups by name ignore case, as TwinCAT's do.
+class SymbolTable
+{
+public:
+    enum class Type { Bool, UInt16, UInt32, LReal, String };
+
+    struct Symbol {
+        QString name;
+        Type type = Type::Bool;
+        QByteArray value; // size() is the symbol's size on the wire
+    };
+
+    // Adds a symbol with a zero value; for strings, length is n of STRING(n).
+    int add(const QString &name, Type type, int stringLength = 80);
+    int indexOf(const QString &name) const; // -1 when not published
+    int count() const { return int(m_symbols.size()); }
+    const Symbol &at(int index) const { return m_symbols[size_t(index)]; }
+    static QString typeName(const Symbol &symbol);
+
+    bool boolAt(int index) const;
+    quint32 uintAt(int index) const;
+    double doubleAt(int index) const;
+    QString stringAt(int index) const;
+    void setBool(int index, bool value);
+    void setUInt(int index, quint32 value);
+    void setDouble(int index, double value);
+    void setString(int index, const QString &value); // cut to fit, always zero-terminated
+
+    // Control-channel text forms: bools true/false, doubles %.17g, strings as UTF-8 text.
+    QString text(int index) const;
+    bool setText(int index, const QString &text, QString *error);
+
+    // ADS write rules: the exact size, except strings, which take up to their size and are
+    // zero-filled behind the data. Returns the ADS error code (0 on success).
+    quint32 writeRaw(int index, const QByteArray &data);
+
+private:
+    std::vector<Symbol> m_symbols;
+    QHash<QString, int> m_byLowerName;
+};

@@ -1,0 +1,875 @@
+// The controller model against plc-sim over real sockets: life cycle, getters, the polling
+// cycle with its signals and request order, fault reading, failures and reconnection.
+
+#include <QtTest>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "controller/adscontroller.h"
+#include "storage/settingsstore.h"
+#include "tests/controller/controllerrig.h"
+#include "tests/support/plcsim.h"
+
+namespace {
+
+QString ch(int channel, const char *suffix)
+{
+    return QStringLiteral("GVL_Heating.Ch[%1].%2").arg(channel).arg(QLatin1String(suffix));
+}
+
+QString sys(const char *suffix)
+{
+    return QStringLiteral("GVL_System.") + QLatin1String(suffix);
+}
+
+// The names of the "read <name> <len>" lines of the simulator's log, oldest first.
+QStringList readNames(const QStringList &log)
+{
+    QStringList names;
+    for (const QString &line : log) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        if (parts.size() >= 3 && parts.at(0) == QLatin1String("read"))
+            names.append(parts.at(1));
+    }
+    return names;
+}
+
+// Recipe transfers belong to their own tests; the polling order here leaves them out.
+QStringList withoutRecipeReads(const QStringList &names)
+{
+    QStringList kept;
+    for (const QString &name : names) {
+        if (!name.contains(QLatin1String(".Recipe."))
+            || name.endsWith(QLatin1String("Current_Step")))
+            kept.append(name);
+    }
+    return kept;
+}
+
+QStringList channelVariableNames(int channels)
+{
+    QStringList names;
+    for (int c = 0; c < channels; ++c) {
+        for (AdsController::Variable var : AdsController::channelVariables())
+            names.append(AdsController::channelVariableName(var, c));
+    }
+    return names;
+}
+
+QStringList thermocoupleNames(int channels)
+{
+    QStringList names;
+    for (int t = 0; t < channels; ++t)
+        names.append(AdsController::channelVariableName(AdsController::Display_Temp, t));
+    return names;
+}
+
+const QStringList FaultSettingFlags = {
+    "Fault_Thermocouple_Loose", "Fault_Contactor_Stuck_On", "Fault_Heating_Pad_Burnt",
+    "Fault_Temperature_Tolerance_Upper_Ramp", "Fault_Temperature_Tolerance_Lower_Ramp",
+    "Fault_Temperature_Tolerance_Upper_Hold", "Fault_Temperature_Tolerance_Lower_Hold",
+    "Fault_Sudden_Temp_Drop", "Fault_No_Current_Output", "Fault_Redundant_TC_Discrepancy",
+    "Fault_Sudden_Power_Change",
+};
+
+} // namespace
+
+class TestAdsController : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+
+    // life cycle and getters
+    void channelCountArgument_data();
+    void channelCountArgument();
+    void gettersBeforeAnyRead();
+    void openWithEmptyAddressDisconnects();
+    void getterValues_data();
+    void getterValues();
+    void peerAddressAndNetId();
+
+    // the polling cycle
+    void firstCycleSignalOrder();
+    void cycleReadOrder();
+    void refreshStartsANewFirstCycle();
+    void reportedCounts_data();
+    void reportedCounts();
+    void modeReading_data();
+    void modeReading();
+    void channelFaults_data();
+    void channelFaults();
+    void systemFaults_data();
+    void systemFaults();
+
+    // failures
+    void failedReadClosesLink_data();
+    void failedReadClosesLink();
+    void reconnectAfterDrop();
+    void reopenIsPaced();
+    void closeCancelsDeferredOpen();
+    void oneStepChainAfterReopenAndRefresh();
+    void overTemperatureLimits();
+    void writeWhileDownIsRecorded();
+
+    // every catalogued variable on the wire
+    void everyVariableOnTheWire();
+
+private:
+    std::unique_ptr<PlcSim> startSim(const QStringList &args = {"--channels", "2"});
+    bool openAndWaitReady(ControllerRig &rig, PlcSim &sim);
+
+    QTemporaryDir m_dir;
+};
+
+void TestAdsController::initTestCase()
+{
+    // The settings file lives in the working directory.
+    QVERIFY(m_dir.isValid());
+    QVERIFY(QDir::setCurrent(m_dir.path()));
+}
+
+void TestAdsController::init()
+{
+    SettingsStore &settings = SettingsStore::instance();
+    settings.setRecorderOnly(false);
+    settings.setTorrak(false);
+    settings.setFaultIgnoreTCLoose(false);
+    settings.setFaultIgnoreCTRStuckOnLoose(false);
+    settings.setFaultIgnorePadBurnt(false);
+    settings.setFaultIgnoreTempTollerance(false);
+    settings.setFaultIgnoreTempDrop(false);
+    settings.setFaultIgnoreNoCurrent(false);
+    settings.setFaultIgnoreTCDiscrepancy(false);
+    settings.setFaultIgnoreStrangePowerUsage(false);
+}
+
+std::unique_ptr<PlcSim> TestAdsController::startSim(const QStringList &args)
+{
+    auto sim = std::make_unique<PlcSim>(args);
+    if (!sim->start()) {
+        qWarning() << "plc-sim did not start:" << sim->lastError();
+        return nullptr;
+    }
+    return sim;
+}
+
+bool TestAdsController::openAndWaitReady(ControllerRig &rig, PlcSim &sim)
+{
+    const int before = rig.count("dataReady");
+    rig.open(sim.address());
+    return rig.waitFor("dataReady", before + 1, testTimeout(5000));
+}
+
+// ---- life cycle and getters ----
+
+void TestAdsController::channelCountArgument_data()
+{
+    QTest::addColumn<int>("argument");
+    QTest::addColumn<int>("count");
+    QTest::newRow("zero keeps 6") << 0 << 6;
+    QTest::newRow("negative keeps 6") << -3 << 6;
+    QTest::newRow("ten") << 10 << 10;
+    QTest::newRow("above the station's 24") << 30 << 24;
+}
+
+void TestAdsController::channelCountArgument()
+{
+    QFETCH(int, argument);
+    QFETCH(int, count);
+    AdsController controller(argument, 8);
+    QCOMPARE(controller.numChannels(), count);
+    QCOMPARE(controller.tcCount(), 8);
+    // One cache entry per channel: the last channel has a (still invalid) entry, the next
+    // none; neither may be touched out of range.
+    QVERIFY(!controller.channelValue(count - 1, AdsController::Running).isValid());
+    QVERIFY(!controller.channelValue(count, AdsController::Running).isValid());
+    QVERIFY(!controller.channelValue(-1, AdsController::Running).isValid());
+}
+
+void TestAdsController::gettersBeforeAnyRead()
+{
+    AdsController controller(4, 4);
+    QCOMPARE(controller.channelMode(0), Automatic);
+    QCOMPARE(controller.channelMode(99), Automatic);
+    QVERIFY(controller.isFahrenheit());
+    QVERIFY(controller.slaveChannels(0).isEmpty());
+    QCOMPARE(controller.nonSlaveChannels(), QList<int>({0, 1, 2, 3}));
+    QCOMPARE(controller.powerOutputScaling(0), 1);
+    QCOMPARE(controller.percentageTimerPercent(0), 0);
+    QVERIFY(!controller.isDataReady());
+    QVERIFY(controller.failedVariables().isEmpty());
+    // Machine mode is off: no read, 0.
+    QCOMPARE(controller.overTempMaxDuration(), 0);
+    QCOMPARE(controller.overTempMaxValue(), 0.0);
+
+    CycleParams params;
+    params.slaves = {3, 5};
+    params.ct_load = 7.0;
+    controller.fillCycleParams(params);
+    QCOMPARE(params.slaves, QList<int>({3, 5}));
+    QCOMPARE(params.ct_load, 0.0);
+
+    // Recorder-only operation takes the running state from the settings, default true.
+    SettingsStore::instance().setRecorderOnly(true);
+    AdsController recorder(4, 4);
+    QVERIFY(recorder.isRunning(2));
+    QVERIFY(!controller.isRunning(2));
+}
+
+void TestAdsController::openWithEmptyAddressDisconnects()
+{
+    ControllerRig rig(2, 2);
+    rig.open(QString());
+    QVERIFY(rig.waitFor("disconnected", 1, testTimeout(2000)));
+    QCOMPARE(rig.count("connected"), 0);
+    rig.open(QStringLiteral("no.address.at.all"));
+    QVERIFY(rig.waitFor("disconnected", 2, testTimeout(4000)));
+    QCOMPARE(rig.count("connected"), 0);
+}
+
+void TestAdsController::getterValues_data()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("getter");
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QVariant>("expected");
+
+    const auto row = [](const char *name, const QString &symbol, const char *value,
+                        const char *getter, int channel, const QVariant &expected) {
+        QTest::newRow(name) << symbol << QString::fromLatin1(value) << QString::fromLatin1(getter)
+                            << channel << expected;
+    };
+    row("scaling 0.4 -> 1", ch(0, "Power_Output_Scaling"), "0.4", "scaling", 0, 1);
+    row("scaling 1.5 -> 2", ch(1, "Power_Output_Scaling"), "1.5", "scaling", 1, 2);
+    row("scaling 57.5 -> 58", ch(2, "Power_Output_Scaling"), "57.5", "scaling", 2, 58);
+    row("scaling 250 -> 100", ch(3, "Power_Output_Scaling"), "250", "scaling", 3, 100);
+    row("percent -3 -> 0", ch(0, "Percentage_Timer_Percent"), "-3", "percent", 0, 0);
+    row("percent 49.5 -> 50", ch(1, "Percentage_Timer_Percent"), "49.5", "percent", 1, 50);
+    row("percent 150 -> 100", ch(2, "Percentage_Timer_Percent"), "150", "percent", 2, 100);
+    row("lower hold -2.5 -> -2", ch(0, "Temperature_Tolerance_Lower_Hold"), "-2.5", "lowerHold",
+        0, -2);
+    row("upper ramp 24.5 -> 25", ch(1, "Temperature_Tolerance_Upper_Ramp"), "24.5", "upperRamp",
+        1, 25);
+    row("name", ch(2, "Channel_Name"), "Furnace east", "name", 2, QStringLiteral("Furnace east"));
+    row("celsius", sys("Sys_Use_Fahrenheit"), "false", "fahrenheit", 0, false);
+    row("code version", sys("PLC_Code_Version"), "v9.1", "codeVersion", 0,
+        QStringLiteral("v9.1"));
+    row("current step", ch(3, "Recipe.Current_Step"), "4", "step", 3, 4);
+}
+
+void TestAdsController::getterValues()
+{
+    QFETCH(QString, symbol);
+    QFETCH(QString, value);
+    QFETCH(QString, getter);
+    QFETCH(int, channel);
+    QFETCH(QVariant, expected);
+
+    auto sim = startSim({"--channels", "4"});
+    QVERIFY(sim);
+    QVERIFY2(sim->set(symbol, value), qPrintable(symbol));
+    ControllerRig rig(4, 24);
+    QVERIFY(openAndWaitReady(rig, *sim));
+    const AdsController *c = rig.controller();
+    QVariant actual;
+    if (getter == "scaling")
+        actual = c->powerOutputScaling(channel);
+    else if (getter == "percent")
+        actual = c->percentageTimerPercent(channel);
+    else if (getter == "lowerHold")
+        actual = c->lowerHoldTolerance(channel);
+    else if (getter == "upperRamp")
+        actual = c->upperRampTolerance(channel);
+    else if (getter == "name")
+        actual = c->channelName(channel);
+    else if (getter == "fahrenheit")
+        actual = c->isFahrenheit();
+    else if (getter == "codeVersion")
+        actual = c->plcCodeVersion();
+    else if (getter == "step")
+        actual = c->currentStep(channel);
+    QCOMPARE(actual, expected);
+}
+
+void TestAdsController::peerAddressAndNetId()
+{
+    auto sim = startSim();
+    QVERIFY(sim);
+    ControllerRig rig(2, 24);
+    QVERIFY(openAndWaitReady(rig, *sim));
+    QStringList peer;
+    QVERIFY(sim->command("peer", &peer));
+    QVERIFY2(peer.contains(QStringLiteral("target_netid %1.1.1").arg(sim->address())),
+             qPrintable(peer.join('|')));
+    QVERIFY2(peer.contains(QStringLiteral("target_port 851")), qPrintable(peer.join('|')));
+    QCOMPARE(rig.controller()->netIdString(), sim->address());
+}
+
+// ---- the polling cycle ----
+
+void TestAdsController::firstCycleSignalOrder()
+{
+    auto sim = startSim();
+    QVERIFY(sim);
+    ControllerRig rig(2, 24);
+    QVERIFY(openAndWaitReady(rig, *sim));
+    const QList<SignalRecord> &records = rig.records();
+
+    QCOMPARE(records.first().name, QStringLiteral("connected"));
+    QCOMPARE(records.last().name, QStringLiteral("dataReady"));
+    QCOMPARE(rig.count("connected"), 1);
+    QCOMPARE(rig.count("dataReady"), 1);
+    QCOMPARE(rig.count("disconnected"), 0);
+    QCOMPARE(rig.count("recipeChanged"), 2);
+    QCOMPARE(rig.count("channelModeChanged"), 2);
+    QCOMPARE(rig.count("systemFaultsChanged"), 1);
+    QCOMPARE(rig.count("channelVariableChanged"), 2 * 39);
+    QCOMPARE(rig.count("channelTCVariableChanged"), 2);
+    QCOMPARE(rig.count("TCassingChanged"), 24);
+
+    // Phase order: recipes before modes before channel variables before thermocouples.
+    const int lastRecipe = rig.indexOf("recipeChanged", rig.indexOf("recipeChanged") + 1);
+    QVERIFY(lastRecipe < rig.indexOf("channelModeChanged"));
+    QVERIFY(rig.indexOf("systemFaultsChanged") < rig.indexOf("channelVariableChanged"));
+    QVERIFY(rig.named("channelVariableChanged").last().args.at(0).toInt() == 1);
+    QVERIFY(rig.indexOf("channelTCVariableChanged") > rig.indexOf("channelVariableChanged"));
+    QCOMPARE(rig.named("recipeChanged").at(0).args.at(0).toInt(), 0);
+    QCOMPARE(rig.named("recipeChanged").at(1).args.at(0).toInt(), 1);
+
+    // The second cycle, with nothing changed on the controller, emits nothing at all.
+    rig.clearRecords();
+    sim->clearLog();
+    QVERIFY(rig.waitUntil(
+        [&]() {
+            return readNames(sim->log()).contains(
+                AdsController::channelVariableName(AdsController::Display_Temp, 1));
+        },
+        testTimeout(4000)));
+    QTest::qWait(50);
+    for (const SignalRecord &r : rig.records()) {
+        QVERIFY2(r.name == "channelVariableChanged" || r.name == "channelTCVariableChanged",
+                 qPrintable(r.name));
+    }
+}
+
+void TestAdsController::cycleReadOrder()
+{
+    auto sim = startSim();
+    QVERIFY(sim);
+    ControllerRig rig(2, 24);
+    sim->clearLog();
+    QVERIFY(openAndWaitReady(rig, *sim));
+
+    QStringList firstCycle;
+    for (AdsController::Variable var : AdsController::systemVariables())
+        firstCycle.append(AdsController::systemVariableName(var));
+    const QStringList evenModesAndFaults = {
+        sys("bSysFaulted"),
+        ch(0, "Mode_Automatic"), ch(0, "Faulted"),
+        ch(1, "Mode_Automatic"), ch(1, "Faulted"),
+    };
+    const QStringList oddModes = {ch(0, "Mode_Automatic"), ch(1, "Mode_Automatic")};
+    const QStringList values = channelVariableNames(2) + thermocoupleNames(2);
+    firstCycle += evenModesAndFaults + values;
+    QCOMPARE(withoutRecipeReads(readNames(sim->log())), firstCycle);
+
+    // Cycle 1 reads the modes only, cycle 2 the faults again; no phase 0 or 1.
+    sim->clearLog();
+    const QStringList expected = oddModes + values + evenModesAndFaults + values;
+    QVERIFY(rig.waitUntil([&]() { return readNames(sim->log()).size() >= expected.size(); },
+                          testTimeout(5000)));
+    QCOMPARE(readNames(sim->log()).mid(0, expected.size()), expected);
+}
+
+void TestAdsController::refreshStartsANewFirstCycle()
+{
+    auto sim = startSim();
+    QVERIFY(sim);
+    ControllerRig rig(2, 24);
+    QVERIFY(openAndWaitReady(rig, *sim));
+    rig.clearRecords();
+    rig.controller()->refresh();
+    QVERIFY(!rig.controller()->isDataReady());
+    QVERIFY(rig.waitFor("dataReady", 1, testTimeout(5000)));
+    QCOMPARE(rig.records().first().name, QStringLiteral("connected"));
+    QCOMPARE(rig.count("connected"), 1);
+    // The reset empties the per-channel caches, so every value comes again; the system
+    // values survive it and signal nothing.
+    QCOMPARE(rig.count("channelVariableChanged"), 2 * 39);
+    QCOMPARE(rig.count("channelModeChanged"), 2);
+    QCOMPARE(rig.count("systemFaultsChanged"), 1);
+    QCOMPARE(rig.count("recipeChanged"), 2);
+    QVERIFY(rig.count("systemVariableChanged") < 5);
+}
+
+void TestAdsController::reportedCounts_data()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("configuredChannels");
+    QTest::addColumn<int>("configuredTcs");
+    QTest::addColumn<QString>("signal");
+    QTest::addColumn<int>("reported");
+    QTest::addColumn<int>("channelsPolled");
+
+    QTest::newRow("channels 4 against 6")
+        << sys("Num_Channels") << "4" << 6 << 24 << "channelsNumberChanged" << 4 << 4;
+    QTest::newRow("thermocouples 12 against 8")
+        << sys("Num_Thermocouples") << "12" << 2 << 8 << "TCcountChanged" << 12 << 2;
+    QTest::newRow("channels 0xFFFF capped at 24")
+        << sys("Num_Channels") << "65535" << 2 << 24 << "channelsNumberChanged" << 24 << 24;
+    QTest::newRow("thermocouples 0xFFFF capped at 24")
+        << sys("Num_Thermocouples") << "65535" << 2 << 8 << "TCcountChanged" << 24 << 2;
+    QTest::newRow("channels 0 ignored")
+        << sys("Num_Channels") << "0" << 3 << 24 << "" << 0 << 3;
+}
+
+void TestAdsController::reportedCounts()
+{
+    QFETCH(QString, symbol);
+    QFETCH(QString, value);
+    QFETCH(int, configuredChannels);
+    QFETCH(int, configuredTcs);
+    QFETCH(QString, signal);
+    QFETCH(int, reported);
+    QFETCH(int, channelsPolled);
+
+    auto sim = startSim({"--channels", QString::number(configuredChannels)});
+    QVERIFY(sim);
+    QVERIFY(sim->set(symbol, value));
+    ControllerRig rig(configuredChannels, configuredTcs);
+    sim->clearLog();
+    QVERIFY(openAndWaitReady(rig, *sim));
+
+    if (signal.isEmpty()) {
+        QCOMPARE(rig.count("channelsNumberChanged") + rig.count("TCcountChanged"), 0);
+    } else {
+        QCOMPARE(rig.count(signal), 1);
+        QCOMPARE(rig.named(signal).first().args.at(0).toInt(), reported);
+        QVERIFY(rig.indexOf(signal) < rig.indexOf("dataReady"));
+    }
+    QCOMPARE(rig.controller()->numChannels(), channelsPolled);
+    QCOMPARE(rig.count("connected"), 1);
+    QCOMPARE(rig.count("dataReady"), 1);
+
+    const QStringList names = readNames(sim->log());
+    const QString lastChannel = ch(channelsPolled - 1, "Running");
+    QVERIFY2(names.contains(lastChannel), qPrintable(lastChannel));
+    QVERIFY(!names.contains(ch(channelsPolled, "Running")));
+    // A changed count resets the caches and goes on with the next item, so the count
+    // symbol read before the reset is read once more.
+    const int expectedReads = signal == "TCcountChanged" ? 2 : 1;
+    QCOMPARE(names.count(sys("Num_Thermocouples")), expectedReads);
+}
+
+void TestAdsController::modeReading_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("linkDrops");
+
+    QTest::newRow("manual") << QStringList{"Mode_Automatic false", "Mode_Manual true"}
+                            << QStringList{} << int(Manual) << false;
+    QTest::newRow("percentage timer")
+        << QStringList{"Mode_Automatic false", "Mode_Percentage_Timer true"} << QStringList{}
+        << int(PercentageTimer) << false;
+    QTest::newRow("cached manual wins over automatic")
+        << QStringList{"Mode_Automatic false", "Mode_Manual true"}
+        << QStringList{"Mode_Automatic true"} << int(Manual) << false;
+    QTest::newRow("no flag set is a failed read")
+        << QStringList{} << QStringList{"Mode_Automatic false"} << int(Automatic) << true;
+}
+
+void TestAdsController::modeReading()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    QFETCH(int, mode);
+    QFETCH(bool, linkDrops);
+
+    auto sim = startSim({"--channels", "1"});
+    QVERIFY(sim);
+    auto apply = [&](const QStringList &settings) {
+        for (const QString &s : settings) {
+            const QStringList parts = s.split(' ');
+            QVERIFY(sim->set(ch(0, qPrintable(parts.at(0))), parts.at(1)));
+        }
+    };
+    apply(before);
+    ControllerRig rig(1, 24);
+    QVERIFY(openAndWaitReady(rig, *sim));
+    rig.clearRecords();
+    apply(after);
+    if (linkDrops) {
+        QVERIFY(rig.waitFor("disconnected", 1, testTimeout(4000)));
+        return;
+    }
+    // Two more cycles: the mode must stay as it was first read.
+    sim->clearLog();
+    QVERIFY(rig.waitUntil([&]() { return readNames(sim->log()).count(ch(0, "Running")) >= 2; },
+                          testTimeout(5000)));
+    QCOMPARE(rig.count("disconnected"), 0);
+    QCOMPARE(rig.count("channelModeChanged"), 0);
+    QCOMPARE(int(rig.controller()->channelMode(0)), mode);
+}
+
+void TestAdsController::channelFaults_data()
+{
+    QTest::addColumn<QStringList>("flagsSet");
+    QTest::addColumn<QString>("ignoreSetting");
+    QTest::addColumn<bool>("recorderOnly");
+    QTest::addColumn<QVariantList>("faults");
+    QTest::addColumn<QStringList>("neverRead");
+
+    const QStringList all = {"Fault_Thermocouple_Unplugged", "Fault_Thermocouple_Loose",
+                             "Fault_Sudden_Temp_Drop", "Fault_Shunt_Tripped",
+                             "Fault_One_of_TCs_Open"};
+    QTest::newRow("flag order, not code order")
+        << QStringList{"Fault_Shunt_Tripped", "Fault_No_Current_Output",
+                       "Fault_Thermocouple_Unplugged"}
+        << QString() << false << QVariantList{1, 19, 10} << QStringList{};
+    QTest::newRow("TC loose ignored")
+        << all << "TCLoose" << false << QVariantList{1, 9, 19, 25}
+        << QStringList{"Fault_Thermocouple_Loose"};
+    QTest::newRow("tolerances ignored")
+        << QStringList{"Fault_Temperature_Tolerance_Lower_Hold", "Fault_Heating_Pad_Burnt"}
+        << "TempTollerance" << false << QVariantList{4}
+        << QStringList{"Fault_Temperature_Tolerance_Upper_Ramp",
+                       "Fault_Temperature_Tolerance_Lower_Ramp",
+                       "Fault_Temperature_Tolerance_Upper_Hold",
+                       "Fault_Temperature_Tolerance_Lower_Hold"};
+    QTest::newRow("recorder only skips every flag with a setting")
+        << all << QString() << true << QVariantList{1, 19, 25} << FaultSettingFlags;
+}
+
+void TestAdsController::channelFaults()
+{
+    QFETCH(QStringList, flagsSet);
+    QFETCH(QString, ignoreSetting);
+    QFETCH(bool, recorderOnly);
+    QFETCH(QVariantList, faults);
+    QFETCH(QStringList, neverRead);
+
+    SettingsStore &settings = SettingsStore::instance();
+    settings.setRecorderOnly(recorderOnly);
+    if (ignoreSetting == "TCLoose")
+        settings.setFaultIgnoreTCLoose(true);
+    else if (ignoreSetting == "TempTollerance")
+        settings.setFaultIgnoreTempTollerance(true);
+
+    auto sim = startSim();
+    QVERIFY(sim);
+    QVERIFY(sim->set(ch(1, "Faulted"), "true"));
+    for (const QString &flag : flagsSet)
+        QVERIFY(sim->set(ch(1, qPrintable(flag)), "true"));
+    ControllerRig rig(2, 24);
+    sim->clearLog();
+    QVERIFY(openAndWaitReady(rig, *sim));
+
+    QList<SignalRecord> changes = rig.named("channelFaultsChanged");
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes.first().args.at(0).toInt(), 1);
+    QCOMPARE(changes.first().args.at(1).toList(), faults);
+
+    const QStringList names = readNames(sim->log());
+    QVERIFY(names.contains(ch(1, "Fault_Thermocouple_Unplugged")));
+    QVERIFY(names.contains(ch(1, "Fault_One_of_TCs_Open")));
+    // A channel that is not faulted has no flag read at all.
+    QVERIFY(!names.contains(ch(0, "Fault_Thermocouple_Unplugged")));
+    for (const QString &flag : neverRead)
+        QVERIFY2(!names.contains(ch(1, qPrintable(flag))), qPrintable(flag));
+
+    // Faulted goes false: the next fault cycle reports an empty list, once.
+    QVERIFY(sim->set(ch(1, "Faulted"), "false"));
+    QVERIFY(rig.waitFor("channelFaultsChanged", 2, testTimeout(5000)));
+    changes = rig.named("channelFaultsChanged");
+    QCOMPARE(changes.last().args.at(0).toInt(), 1);
+    QVERIFY(changes.last().args.at(1).toList().isEmpty());
+}
+
+void TestAdsController::systemFaults_data()
+{
+    QTest::addColumn<bool>("sysFaulted");
+    QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<int>("mask");
+    QTest::newRow("EK1100 and HMI") << true
+                                    << QStringList{"bSys_Comm_Loss_EK110", "bSys_HMI_disconnect"}
+                                    << 0x8002;
+    QTest::newRow("furnace and module 12")
+        << true << QStringList{"b_Torrak_Over_Temp_Fault", "bSys_Comm_Loss_Mod12"} << 0x6000;
+    QTest::newRow("flags without bSysFaulted") << false
+                                               << QStringList{"bSys_USB_Storage_Fault"} << 0;
+}
+
+void TestAdsController::systemFaults()
+{
+    QFETCH(bool, sysFaulted);
+    QFETCH(QStringList, flags);
+    QFETCH(int, mask);
+
+    auto sim = startSim({"--channels", "1"});
+    QVERIFY(sim);
+    QVERIFY(sim->set(sys("bSysFaulted"), sysFaulted ? "true" : "false"));
+    for (const QString &flag : flags)
+        QVERIFY(sim->set(sys(qPrintable(flag)), "true"));
+    ControllerRig rig(1, 24);
+    sim->clearLog();
+    QVERIFY(openAndWaitReady(rig, *sim));
+    QCOMPARE(rig.count("systemFaultsChanged"), 1);
+    QCOMPARE(rig.named("systemFaultsChanged").first().args.at(0).toInt(), mask);
+    const QStringList names = readNames(sim->log());
+    QCOMPARE(names.contains(sys("bSys_USB_Storage_Fault")), sysFaulted);
+}
+
+// ---- failures ----
+
+void TestAdsController::failedReadClosesLink_data()
+{
+    QTest::addColumn<QString>("symbol");
+    QTest::addColumn<bool>("backupRequest");
+    QTest::newRow("phase 0 system") << sys("PLC_Code_Version") << false;
+    QTest::newRow("phase 1 recipe") << ch(1, "Recipe.Recipe_Name") << false;
+    QTest::newRow("phase 2 mode") << ch(1, "Mode_Automatic") << false;
+    QTest::newRow("phase 2 faults") << ch(1, "Faulted") << false;
+    QTest::newRow("phase 2 system faults") << sys("bSysFaulted") << false;
+    QTest::newRow("phase 3 channel") << ch(1, "Channel_Name") << false;
+    QTest::newRow("phase 4 backup") << ch(0, "lr_arr_Set_Points[2]") << true;
+    QTest::newRow("phase 5 thermocouple")
+        << AdsController::channelVariableName(AdsController::Display_Temp, 1) << false;
+}
+
+void TestAdsController::failedReadClosesLink()
+{
+    QFETCH(QString, symbol);
+    QFETCH(bool, backupRequest);
+
+    auto sim = startSim();
+    QVERIFY(sim);
+    QVERIFY(sim->command(QStringLiteral("fail %1 read").arg(symbol)));
+    ControllerRig rig(2, 24);
+    if (backupRequest)
+        rig.controller()->requestBackup(0, 1, 3, 10);
+    rig.open(sim->address());
+    QVERIFY(rig.waitFor("disconnected", 1, testTimeout(5000)));
+    QCOMPARE(rig.count("dataReady"), 0);
+    QVERIFY(!rig.controller()->isDataReady());
+    QVERIFY2(rig.controller()->failedVariables().contains(symbol),
+             qPrintable(rig.controller()->failedVariables().join(' ')));
+
+    // The next open starts again at phase 0.
+    QVERIFY(sim->command("unfail *"));
+    rig.clearRecords();
+    QVERIFY(openAndWaitReady(rig, *sim));
+    QCOMPARE(rig.records().first().name, QStringLiteral("connected"));
+    QCOMPARE(rig.count("disconnected"), 0);
+    rig.controller()->clearFailedVariables();
+    QVERIFY(rig.controller()->failedVariables().isEmpty());
+}
+
+void TestAdsController::reconnectAfterDrop()
+{
+    auto sim = startSim();
+    QVERIFY(sim);
+    ControllerRig rig(2, 24);
+    QVERIFY(openAndWaitReady(rig, *sim));
+    QVERIFY(sim->command("drop"));
+    QVERIFY(rig.waitFor("disconnected", 1, testTimeout(5000)));
+    QVERIFY(!rig.controller()->isDataReady());
+    rig.clearRecords();
+    QVERIFY(openAndWaitReady(rig, *sim));
+    QCOMPARE(rig.records().first().name, QStringLiteral("connected"));
+    QVERIFY(rig.controller()->isDataReady());
+}
+
+void TestAdsController::reopenIsPaced()
+{
+    auto sim = startSim();
+    QVERIFY(sim);
+    QVERIFY(sim->command("refuse on"));
+    ControllerRig rig(2, 24);
+    // As the main window does: reopen at once on every disconnected.
+    AdsController *controller = rig.controller();
+    QObject::connect(controller, &AdsController::disconnected, &rig, [controller]() {
+        QMetaObject::invokeMethod(controller, "openConnection", Qt::QueuedConnection);
+    });
+    rig.open(sim->address());
+    QTest::qWait(2500);
+    rig.close();
+    QVERIFY(rig.count("disconnected") >= 2);
+    // About one attempt a second; unpaced, the loop would make thousands.
+    const int attempts = rig.count("disconnected");
+    QVERIFY2(attempts <= 6, qPrintable(QString::number(attempts)));
+    QCOMPARE(rig.count("connected"), 0);
+}
+
+void TestAdsController::closeCancelsDeferredOpen()
+{
+    auto sim = startSim();
+    QVERIFY(sim);
+    QVERIFY(sim->command("refuse on"));
+    ControllerRig rig(2, 24);
+    rig.open(sim->address());
+    QVERIFY(rig.waitFor("disconnected", 1, testTimeout(5000)));
+    // Right after a failure: this attempt is deferred, and the close cancels it.
+    rig.open(sim->address());
+    rig.close();
+    QVERIFY(rig.waitFor("disconnected", 2, testTimeout(2000)));
+    QVERIFY(sim->command("refuse off"));
+    QTest::qWait(1500);
+    QCOMPARE(rig.count("connected"), 0);
+    QCOMPARE(sim->counters().value("requests"), 0);
+}
+
+void TestAdsController::oneStepChainAfterReopenAndRefresh()
+{
+    auto sim = startSim({"--channels", "1"});
+    QVERIFY(sim);
+    ControllerRig rig(1, 24);
+    QVERIFY(openAndWaitReady(rig, *sim));
+    // Queued back to back, so each lands while a polling step is still queued.
+    AdsController *controller = rig.controller();
+    for (int i = 0; i < 3; ++i) {
+        QMetaObject::invokeMethod(controller, "closeConnection", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(controller, "openConnection", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(controller, "openConnection", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(controller, [controller]() { controller->refresh(); },
+                                  Qt::QueuedConnection);
+    }
+    rig.clearRecords();
+    QVERIFY(rig.waitFor("dataReady", 1, testTimeout(8000)));
+    sim->clearLog();
+    QVERIFY(rig.waitUntil([&]() { return readNames(sim->log()).count(ch(0, "Running")) >= 3; },
+                          testTimeout(8000)));
+
+    // One chain reads the channel variables in list order, cycle after cycle; a second chain
+    // would interleave its reads with the first one's.
+    QStringList phase3;
+    const QStringList listed = channelVariableNames(1);
+    for (const QString &name : readNames(sim->log())) {
+        if (listed.contains(name))
+            phase3.append(name);
+    }
+    const int start = phase3.indexOf(listed.first());
+    QVERIFY(start >= 0);
+    for (int i = start; i < phase3.size(); ++i)
+        QCOMPARE(phase3.at(i), listed.at((i - start) % listed.size()));
+}
+
+void TestAdsController::overTemperatureLimits()
+{
+    SettingsStore::instance().setTorrak(true);
+    auto sim = startSim({"--channels", "1"});
+    QVERIFY(sim);
+    QVERIFY(sim->set(sys("st_Torrak_Controls.ui_OverTemp_Max_Dur"), "17"));
+    QVERIFY(sim->set(sys("st_Torrak_Controls.lr_OverTemp_Max_Value"), "1234.5"));
+    ControllerRig rig(1, 24);
+    // No link yet: 0.
+    QCOMPARE(rig.controller()->overTempMaxDuration(), 0);
+    QVERIFY(openAndWaitReady(rig, *sim));
+
+    // From this (GUI) thread while the controller polls: the read runs in the controller
+    // thread and the caller does not hold the controller's lock while it waits.
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(rig.controller()->overTempMaxDuration(), 17);
+        QCOMPARE(rig.controller()->overTempMaxValue(), 1234.5);
+    }
+    // From the controller thread itself: read directly.
+    int direct = 0;
+    rig.run([&]() { direct = rig.controller()->overTempMaxDuration(); });
+    QCOMPARE(direct, 17);
+
+    // A controller that stops answering: the caller gets 0 after a bounded wait.
+    QVERIFY(sim->command("stall on"));
+    QCOMPARE(rig.controller()->overTempMaxValue(), 0.0);
+    QVERIFY(sim->command("stall off"));
+}
+
+void TestAdsController::writeWhileDownIsRecorded()
+{
+    ControllerRig rig(2, 24);
+    rig.controller()->setChannelVariable(1, AdsController::Stop, true);
+    QVERIFY(rig.waitUntil(
+        [&]() { return rig.controller()->failedVariables().contains(ch(1, "Stop")); },
+        testTimeout(2000)));
+}
+
+// ---- every catalogued variable on the wire ----
+
+void TestAdsController::everyVariableOnTheWire()
+{
+    auto sim = startSim({"--channels", "2"});
+    QVERIFY(sim);
+    ControllerRig rig(2, 24);
+    QVERIFY(openAndWaitReady(rig, *sim));
+    AdsController *controller = rig.controller();
+
+    const QMap<int, int> lengths = {{AdsController::Bool, 1}, {AdsController::UInt16, 2},
+                                    {AdsController::Int32, 4}, {AdsController::Double, 8},
+                                    {AdsController::String, 1024}};
+    const QMap<int, int> variantTypes = {
+        {AdsController::Bool, QMetaType::Bool}, {AdsController::UInt16, QMetaType::Int},
+        {AdsController::Int32, QMetaType::UInt}, {AdsController::Double, QMetaType::Double},
+        {AdsController::String, QMetaType::QString}};
+    // What is written, and the bytes that must arrive (little-endian).
+    const QMap<int, QPair<QVariant, QString>> writes = {
+        {AdsController::Bool, {true, "01"}},
+        {AdsController::UInt16, {0x0102, "0201"}},
+        {AdsController::Double, {2.5, "0000000000000440"}},
+        {AdsController::String, {QStringLiteral("ab"), "616200"}},
+    };
+
+    for (int id = 0; id < 176; ++id) {
+        const auto var = AdsController::Variable(id);
+        QString symbol = AdsController::channelVariableName(var, 1);
+        if (symbol.isEmpty())
+            symbol = AdsController::systemVariableName(var);
+        if (symbol.isEmpty())
+            symbol = AdsController::backupVariableName(var, 1, 2);
+        // Arrays addressed by element.
+        if (id == AdsController::Calib_deviation
+            || id == AdsController::lr_arr_Calibration_Offset_Ch)
+            symbol += QStringLiteral("[1]");
+        if (symbol.isEmpty())
+            continue;
+        // Writing the counts would make the controller resize mid-test.
+        const bool writable = id != AdsController::Num_Channels
+                              && id != AdsController::Num_Thermocouples
+                              && id != AdsController::Mode_Automatic;
+        const AdsController::Type type = AdsController::variableType(var);
+        const QByteArray label = QStringLiteral("id %1 %2").arg(id).arg(symbol).toLatin1();
+
+        sim->clearLog();
+        QVariant value;
+        bool read = false;
+        bool written = false;
+        rig.run([&]() {
+            read = controller->readVariable(symbol, type, value);
+            if (writable)
+                written = controller->onWriteVariable(symbol, type, writes.value(type).first);
+        });
+        QVERIFY2(read, label.constData());
+        QCOMPARE(int(value.userType()), variantTypes.value(type));
+        const QStringList log = sim->log();
+        const QString readLine = QStringLiteral("read %1 %2").arg(symbol).arg(lengths.value(type));
+        QVERIFY2(log.contains(readLine), (label + " " + log.join('|').toLatin1()).constData());
+        if (!writable)
+            continue;
+        QVERIFY2(written, label.constData());
+        const QString writeLine = QStringLiteral("write %1 %2 %3")
+                                      .arg(symbol)
+                                      .arg(writes.value(type).second.size() / 2)
+                                      .arg(writes.value(type).second);
+        QVERIFY2(log.contains(writeLine, Qt::CaseInsensitive),
+                 (label + " " + log.join('|').toLatin1()).constData());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestAdsController)
+#include "tst_adscontroller.moc"

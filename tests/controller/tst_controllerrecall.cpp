@@ -1,0 +1,359 @@
+// The sample ring catch-up and the log file recall of AdsController against plc-sim.
+
+#include <QtTest>
+
+#include <memory>
+
+#include "controller/adscontroller.h"
+#include "tests/controller/transferrig.h"
+
+namespace {
+
+// The ring values the fixture writes: point k holds k, 1000 + k, 2000 + k and 3000 + k.
+constexpr int kRingSlots = 100;
+const char *const kArrays[] = {"lr_arr_Heating_Points", "lr_arr_Set_Points",
+                               "lr_arr_Upper_Tollerance", "lr_arr_Lower_Tollerance"};
+
+QString ringSymbol(int channel, int array, int index)
+{
+    return QStringLiteral("GVL_Heating.Ch[%1].%2[%3]").arg(channel).arg(kArrays[array]).arg(index);
+}
+
+QVector<double> pointsOf(const QVector<int> &indexes, int array)
+{
+    QVector<double> values;
+    for (int index : indexes)
+        values << 1000.0 * array + index;
+    return values;
+}
+
+QVector<int> range(int first, int last)
+{
+    QVector<int> indexes;
+    for (int i = first; i <= last; ++i)
+        indexes << i;
+    return indexes;
+}
+
+QStringList doneAfter(int fromChannel)
+{
+    QStringList lines;
+    for (int c = fromChannel; c < 30; ++c)
+        lines << QStringLiteral("done %1").arg(c);
+    return lines;
+}
+
+const QString kFile = QStringLiteral("GVL_FileRecall.");
+
+} // namespace
+
+class TestControllerRecall : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void ringRead_data();
+    void ringRead();
+    void ringTwoChannelsInOneStep();
+    void ringRequestOutsideChannelsIgnored();
+    void ringFailedReadClosesLinkAndDropsRequest();
+
+    void fileNames();
+    void fileNamesUnreadable();
+
+    void recallWholeFile_data();
+    void recallWholeFile();
+    void recallEndsEarly_data();
+    void recallEndsEarly();
+    void recallUnknownFile();
+
+private:
+    bool waitForBackupStep();
+    bool waitForCycles(int count);
+
+    std::unique_ptr<WorkingDirectory> m_workDir;
+    std::unique_ptr<TransferRig> m_rig;
+};
+
+void TestControllerRecall::initTestCase()
+{
+    TransferRig::registerTypes();
+    m_workDir = std::make_unique<WorkingDirectory>();
+    m_rig = std::make_unique<TransferRig>();
+    QString why;
+    QVERIFY2(m_rig->start(&why), qPrintable(why));
+    // The simulated PLC logs on its own once per interval; keep it off the fixture values.
+    m_rig->sim.command(QStringLiteral("loginterval 1000000"));
+    for (int channel = 0; channel < 2; ++channel) {
+        for (int array = 0; array < 4; ++array) {
+            for (int k = 1; k <= kRingSlots; ++k) {
+                QVERIFY(m_rig->sim.set(ringSymbol(channel, array, k),
+                                       QString::number(1000 * array + k)));
+            }
+        }
+    }
+}
+
+void TestControllerRecall::cleanupTestCase()
+{
+    m_rig.reset();
+}
+
+void TestControllerRecall::cleanup()
+{
+    m_rig->sim.command(QStringLiteral("unfail *"));
+    m_rig->record.clear();
+}
+
+// Phase 4 ends with done 29 for every step that ran it.
+bool TestControllerRecall::waitForBackupStep()
+{
+    return m_rig->waitFor(
+        [this] { return m_rig->record.backupEvents.contains(QStringLiteral("done 29")); });
+}
+
+// Waits until the simulator has served the last thermocouple read of `count` more cycles.
+bool TestControllerRecall::waitForCycles(int count)
+{
+    m_rig->sim.clearLog();
+    return m_rig->waitFor([this, count] {
+        return m_rig->logLines("read", "Thermocouples[1].Display_Temp").size() >= count;
+    });
+}
+
+void TestControllerRecall::ringRead_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<int>("ringSize");
+    QTest::addColumn<QVector<int>>("indexes"); // ring points delivered, oldest first
+    QTest::addColumn<int>("announced");
+
+    QTest::newRow("without wrap") << 5 << 9 << 60 << range(5, 9) << 4;
+    QTest::newRow("wrapped") << 58 << 2 << 60 << (range(58, 60) + range(1, 2)) << 4;
+    QTest::newRow("first equals end") << 7 << 7 << 60 << QVector<int>{7} << 60;
+    QTest::newRow("whole ring, newest last") << 31 << 30 << 60 << (range(31, 60) + range(1, 30))
+                                             << 59;
+    // A wrapped request that never meets its end stops after one ring's worth of points.
+    QTest::newRow("wrapped, end 0") << 58 << 0 << 60 << (range(58, 60) + range(1, 57)) << 2;
+    QTest::newRow("wrapped, end above the ring")
+        << 65 << 62 << 60 << (QVector<int>{65} + range(1, 59)) << 57;
+    QTest::newRow("wrapped, ring size 0") << 5 << 2 << 0 << QVector<int>{} << -3;
+}
+
+void TestControllerRecall::ringRead()
+{
+    QFETCH(int, first);
+    QFETCH(int, end);
+    QFETCH(int, ringSize);
+    QFETCH(QVector<int>, indexes);
+    QFETCH(int, announced);
+
+    m_rig->controller->requestBackup(1, first, end, ringSize);
+    QVERIFY(waitForBackupStep());
+    QVERIFY(m_rig->settle());
+
+    const QStringList expected = QStringList{"done 0",
+                                             QStringLiteral("start 1 %1").arg(announced),
+                                             QStringLiteral("data 1 %1").arg(indexes.size()),
+                                             "points 1 1"}
+                                 + doneAfter(1);
+    QCOMPARE(m_rig->record.backupEvents, expected);
+    QCOMPARE(m_rig->record.backupData.size(), 4);
+    for (int array = 0; array < 4; ++array)
+        QCOMPARE(m_rig->record.backupData.at(array), pointsOf(indexes, array));
+    QCOMPARE(m_rig->record.disconnects, 0);
+}
+
+void TestControllerRecall::ringTwoChannelsInOneStep()
+{
+    m_rig->sim.clearLog();
+    m_rig->controller->requestBackup(0, 10, 12, 60);
+    m_rig->controller->requestBackup(1, 60, 1, 60);
+    QVERIFY(waitForBackupStep());
+    QVERIFY(m_rig->settle());
+
+    QCOMPARE(m_rig->record.backupEvents,
+             QStringList({"start 0 2", "data 0 3", "points 0 1", "done 0", "start 1 1",
+                          "data 1 2", "points 1 1"})
+                 + doneAfter(1));
+    QCOMPARE(m_rig->record.backupData.at(0), pointsOf(range(10, 12), 0));
+    QCOMPARE(m_rig->record.backupData.at(4), pointsOf({60, 1}, 0));
+
+    // The thermocouple phase of the same cycle follows the ring reads.
+    QVERIFY(m_rig->waitFor(
+        [this] { return !m_rig->logLines("read", "Thermocouples[1].Display_Temp").isEmpty(); }));
+    const QStringList log = m_rig->sim.log();
+    int lastRing = -1;
+    for (int i = 0; i < log.size(); ++i) {
+        if (log.at(i).contains(QLatin1String("lr_arr_")))
+            lastRing = i;
+    }
+    QVERIFY(lastRing >= 0 && lastRing + 1 < log.size());
+    QVERIFY2(log.at(lastRing + 1).startsWith("read GVL_Heating.Thermocouples[0].Display_Temp"),
+             qPrintable(log.at(lastRing + 1)));
+
+    // Read once: the following cycles read nothing of the ring.
+    m_rig->record.clear();
+    QVERIFY(waitForCycles(2));
+    QVERIFY(m_rig->logLines("read", "lr_arr_").isEmpty());
+    QVERIFY(m_rig->record.backupEvents.isEmpty());
+}
+
+void TestControllerRecall::ringRequestOutsideChannelsIgnored()
+{
+    m_rig->controller->requestBackup(24, 1, 5, 60);
+    m_rig->controller->requestBackup(-1, 1, 5, 60);
+    QVERIFY(waitForCycles(2));
+    QVERIFY(m_rig->logLines("read", "lr_arr_").isEmpty());
+    QVERIFY(m_rig->record.backupEvents.isEmpty());
+}
+
+void TestControllerRecall::ringFailedReadClosesLinkAndDropsRequest()
+{
+    QVERIFY(m_rig->sim.command("fail " + ringSymbol(0, 2, 7) + " read"));
+    m_rig->controller->requestBackup(0, 5, 9, 60);
+    QVERIFY(m_rig->waitFor([this] { return m_rig->record.disconnects > 0; }));
+    QVERIFY(m_rig->settle());
+    QCOMPARE(m_rig->record.backupEvents, QStringList({"start 0 4", "done 0"}));
+    QVERIFY(m_rig->record.backupData.isEmpty());
+
+    // Once the link is back, the request that broke it is not tried again.
+    m_rig->record.clear();
+    QString why;
+    QVERIFY2(m_rig->reconnect(&why), qPrintable(why));
+    QVERIFY(waitForCycles(2));
+    QVERIFY(m_rig->logLines("read", "lr_arr_").isEmpty());
+    QVERIFY(m_rig->record.backupEvents.isEmpty());
+    QCOMPARE(m_rig->record.disconnects, 0);
+}
+
+// ---- file names ----
+
+void TestControllerRecall::fileNames()
+{
+    const QStringList names{"a.csv", "", "b.csv", "", "", "", "", "", "Glühen.csv"};
+    for (int i = 0; i < names.size(); ++i) {
+        QVERIFY(m_rig->sim.set(kFile + QStringLiteral("Ch_Files[3].File_Names[%1]").arg(i + 1),
+                               names.at(i)));
+    }
+    QMetaObject::invokeMethod(m_rig->controller, "scanFilenames", Qt::QueuedConnection,
+                              Q_ARG(int, 3));
+    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.fileLists.isEmpty(); }));
+    QCOMPARE(m_rig->record.fileListChannels, QList<int>{3});
+    QCOMPARE(m_rig->record.fileLists.first(),
+             QStringList({"a.csv", "b.csv", "Glühen.csv"}));
+}
+
+void TestControllerRecall::fileNamesUnreadable()
+{
+    QVERIFY(m_rig->sim.set(kFile + "Ch_Files[4].File_Names[1]", "x.csv"));
+    QVERIFY(m_rig->sim.command("fail " + kFile + "Ch_Files[4].File_Names[4] read"));
+    QVERIFY(m_rig->run([this] { m_rig->controller->scanFilenames(4); }));
+    QVERIFY(m_rig->record.fileLists.isEmpty());
+    QCOMPARE(m_rig->record.disconnects, 0);
+    m_rig->controller->clearFailedVariables();
+}
+
+// ---- file recall ----
+
+void TestControllerRecall::recallWholeFile_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("points");
+
+    QTest::newRow("recipe mode, three chunks") << 0 << 250;
+    QTest::newRow("pre-heat, one full chunk") << 1 << 100;
+    QTest::newRow("percentage timer") << 2 << 130;
+}
+
+void TestControllerRecall::recallWholeFile()
+{
+    QFETCH(int, mode);
+    QFETCH(int, points);
+    const int channel = 5;
+    const QString name = QStringLiteral("whole-%1.csv").arg(mode);
+    QVERIFY(m_rig->sim.command(
+        QStringLiteral("addfile %1 2 %2 %3 %4").arg(channel).arg(name).arg(points).arg(mode)));
+
+    m_rig->controller->uploadFile(channel, name);
+    QVERIFY(m_rig->waitFor(
+        [this] { return !m_rig->record.uploads.isEmpty() || !m_rig->record.uploadFailed.isEmpty(); },
+        30000));
+    QVERIFY(m_rig->record.uploadFailed.isEmpty());
+    const TransferRecord::Upload upload = m_rig->record.uploads.first();
+    QCOMPARE(upload.channel, channel);
+    QCOMPARE(int(upload.mode), mode);
+    QCOMPARE(upload.temperature.size(), points);
+    QCOMPARE(upload.setPoint.size(), mode == PercentageTimer ? 0 : points);
+    QVERIFY(upload.start.isValid());
+    QVERIFY(upload.lastSlave);
+    if (mode != Automatic)
+        QVERIFY(upload.recipeName.isEmpty());
+    QVERIFY(m_rig->record.uploadProgress > 0);
+    QCOMPARE(m_rig->record.disconnects, 0);
+    // Polling goes on afterwards.
+    QVERIFY(waitForCycles(1));
+}
+
+void TestControllerRecall::recallEndsEarly_data()
+{
+    QTest::addColumn<QString>("action"); // what happens once the first chunk is in
+    QTest::addColumn<bool>("failed");    // the argument of uploadFileFailed
+
+    QTest::newRow("controller faults") << "recall fault" << true;
+    QTest::newRow("operator aborts") << "abort" << false;
+    QTest::newRow("controller stalls, operator aborts") << "stall+abort" << false;
+    QTest::newRow("link lost") << "drop" << true;
+}
+
+void TestControllerRecall::recallEndsEarly()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, failed);
+    const int channel = 6;
+    QVERIFY(m_rig->sim.command(QStringLiteral("addfile %1 1 long.csv 2000 0").arg(channel)));
+
+    m_rig->controller->uploadFile(channel, QStringLiteral("long.csv"));
+    QVERIFY(m_rig->waitFor([this] { return m_rig->record.pointsUploaded >= 100; }, 20000));
+    if (action == QLatin1String("abort")) {
+        m_rig->controller->abortUpload();
+    } else if (action == QLatin1String("stall+abort")) {
+        QVERIFY(m_rig->sim.command(QStringLiteral("recall stall")));
+        QTest::qWait(1000);
+        m_rig->controller->abortUpload();
+    } else {
+        QVERIFY(m_rig->sim.command(action));
+    }
+
+    // Each of these would otherwise hold the controller thread for up to ten minutes.
+    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.uploadFailed.isEmpty(); }, 20000));
+    QVERIFY(m_rig->settle());
+    QCOMPARE(m_rig->record.uploadFailed, QList<bool>{failed});
+    QVERIFY(m_rig->record.uploads.isEmpty());
+
+    m_rig->sim.command(QStringLiteral("recall normal"));
+    if (action == QLatin1String("drop")) {
+        QVERIFY(m_rig->waitFor([this] { return m_rig->record.disconnects > 0; }));
+        QString why;
+        QVERIFY2(m_rig->reconnect(&why), qPrintable(why));
+    } else {
+        QCOMPARE(m_rig->record.disconnects, 0);
+    }
+}
+
+void TestControllerRecall::recallUnknownFile()
+{
+    m_rig->controller->uploadFile(7, QStringLiteral("missing.csv"));
+    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.uploadFailed.isEmpty(); }, 20000));
+    QCOMPARE(m_rig->record.uploadFailed, QList<bool>{true});
+    QVERIFY(m_rig->record.uploads.isEmpty());
+    m_rig->sim.command(QStringLiteral("recall normal"));
+}
+
+QTEST_GUILESS_MAIN(TestControllerRecall)
+#include "tst_controllerrecall.moc"

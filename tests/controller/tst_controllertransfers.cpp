@@ -1,0 +1,554 @@
+// Writes, recipe transfers and calibration offsets of AdsController against plc-sim.
+
+#include <QtTest>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "controller/adscontroller.h"
+#include "tests/controller/transferrig.h"
+
+using ControllerCall = std::function<void(AdsController *)>;
+Q_DECLARE_METATYPE(ControllerCall)
+
+namespace {
+
+RecipeStep rateStep(int rate, int end)
+{
+    RecipeStep step;
+    step.type = RecipeStep::Rate;
+    step.rate = rate;
+    step.endTemperature = end;
+    return step;
+}
+
+RecipeStep soakStep(int days, int hours, int minutes)
+{
+    RecipeStep step;
+    step.type = RecipeStep::Soak;
+    step.holdDays = days;
+    step.holdHours = hours;
+    step.holdMinutes = minutes;
+    return step;
+}
+
+RecipeStep newStep()
+{
+    return RecipeStep();
+}
+
+Recipe makeRecipe(const QString &name, double curve, const QList<RecipeStep> &steps)
+{
+    Recipe recipe;
+    recipe.setName(name);
+    recipe.setCurvePercent(curve);
+    recipe.steps() = steps;
+    return recipe;
+}
+
+QString recipeSymbol(int channel, const QString &suffix)
+{
+    return QStringLiteral("GVL_Heating.Ch[%1].Recipe.%2").arg(channel).arg(suffix);
+}
+
+// "write <name> <len> <hex>" -> "<name>"
+QStringList symbolsOf(const QStringList &lines)
+{
+    QStringList names;
+    for (const QString &line : lines)
+        names << line.section(QLatin1Char(' '), 1, 1);
+    return names;
+}
+
+} // namespace
+
+class TestControllerTransfers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+
+    void writeConvertsByType_data();
+    void writeConvertsByType();
+    void writeWhileDownIsListedAsFailed();
+
+    void readRecipe_data();
+    void readRecipe();
+    void readRecipeFailureIsSignalled_data();
+    void readRecipeFailureIsSignalled();
+
+    void writeRecipeOrder();
+    void writeRecipeCurveIsLimited_data();
+    void writeRecipeCurveIsLimited();
+    void writeRecipePacksNewSteps();
+    void writeRecipeThenReadBack();
+    void writeRecipeFailureIsSignalled();
+    void writeRecipeStep_data();
+    void writeRecipeStep();
+    void writeRecipeCurvePercent();
+
+    void calibrationOffsets();
+    void calibrationOffsetUnreadable();
+
+private:
+    bool simSet(const QString &symbol, const QString &value);
+    bool simSetAll(const QStringList &assignments);
+
+    std::unique_ptr<WorkingDirectory> m_workDir;
+    std::unique_ptr<TransferRig> m_rig;
+};
+
+void TestControllerTransfers::initTestCase()
+{
+    TransferRig::registerTypes();
+    m_workDir = std::make_unique<WorkingDirectory>();
+    m_rig = std::make_unique<TransferRig>();
+    QString why;
+    QVERIFY2(m_rig->start(&why), qPrintable(why));
+}
+
+void TestControllerTransfers::cleanupTestCase()
+{
+    m_rig.reset();
+}
+
+void TestControllerTransfers::cleanup()
+{
+    m_rig->sim.command(QStringLiteral("unfail *"));
+    m_rig->record.clear();
+}
+
+bool TestControllerTransfers::simSet(const QString &symbol, const QString &value)
+{
+    return m_rig->sim.set(symbol, value);
+}
+
+// "symbol=value" pairs
+bool TestControllerTransfers::simSetAll(const QStringList &assignments)
+{
+    for (const QString &assignment : assignments) {
+        const int eq = assignment.indexOf(QLatin1Char('='));
+        if (!simSet(assignment.left(eq), assignment.mid(eq + 1))) {
+            qWarning() << "simulator refused" << assignment;
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- writes ----
+
+void TestControllerTransfers::writeConvertsByType_data()
+{
+    QTest::addColumn<ControllerCall>("call");
+    QTest::addColumn<QString>("expected"); // the simulator's log line of the write
+
+    QTest::newRow("bool Start of channel 2")
+        << ControllerCall([](AdsController *c) {
+               c->setChannelVariable(2, AdsController::Start, true);
+           })
+        << "write GVL_Heating.Ch[2].Start 1 01";
+    QTest::newRow("uint16 keeps the low 16 bits")
+        << ControllerCall([](AdsController *c) {
+               c->setChannelVariable(0, AdsController::CT_Upper_Ratio, 70000);
+           })
+        << "write GVL_Heating.Ch[0].CT_Upper_Ratio 2 7011";
+    QTest::newRow("double tolerance")
+        << ControllerCall([](AdsController *c) {
+               c->setChannelVariable(1, AdsController::Temperature_Tolerance_Upper_Ramp, 12.5);
+           })
+        << "write GVL_Heating.Ch[1].Temperature_Tolerance_Upper_Ramp 8 0000000000002940";
+    QTest::newRow("string with its terminating zero")
+        << ControllerCall([](AdsController *c) {
+               c->setChannelVariable(3, AdsController::Channel_Name, QStringLiteral("Oven A"));
+           })
+        << "write GVL_Heating.Ch[3].Channel_Name 7 4f76656e204100";
+    QTest::newRow("system variable")
+        << ControllerCall([](AdsController *c) {
+               c->setSystemVariable(AdsController::lr_TC_Discrepancy_Allow, 4.0);
+           })
+        << "write GVL_System.lr_TC_Discrepancy_Allow 8 0000000000001040";
+    QTest::newRow("fault acknowledge")
+        << ControllerCall([](AdsController *c) {
+               c->setSystemVariable(AdsController::HMI_Fault_Ack_pb, true);
+           })
+        << "write GVL_Faults.HMI_Fault_Ack_pb 1 01";
+    QTest::newRow("shunt trip 3")
+        << ControllerCall([](AdsController *c) { c->setShuntOn(3, true); })
+        << "write GVL_Heating.HMI_Shunt_On[3] 1 01";
+    QTest::newRow("calibration offset 5")
+        << ControllerCall([](AdsController *c) { c->writeCalibrationOffset(5, -1.25); })
+        << "write GVL_System.lr_arr_Calibration_Offset_Ch[5] 8 000000000000f4bf";
+    QTest::newRow("calibration deviation")
+        << ControllerCall([](AdsController *c) { c->writeCalibrationDeviation(1, 3, 2.0); })
+        << "write GVL_Heating.Ch[1].Calib_deviation[3] 8 0000000000000040";
+    QTest::newRow("clear calibration")
+        << ControllerCall([](AdsController *c) { c->clearCalibration(1); })
+        << "write GVL_Heating.Ch[1].pb_Clear_Calib 1 01";
+    QTest::newRow("run calibration")
+        << ControllerCall([](AdsController *c) { c->runCalibration(0); })
+        << "write GVL_Heating.Ch[0].pb_Run_Calib 1 01";
+}
+
+void TestControllerTransfers::writeConvertsByType()
+{
+    QFETCH(ControllerCall, call);
+    QFETCH(QString, expected);
+
+    m_rig->sim.clearLog();
+    call(m_rig->controller); // from the test thread, as the GUI calls it
+    QVERIFY(m_rig->settle());
+    const QString symbol = expected.section(QLatin1Char(' '), 1, 1);
+    QCOMPARE(m_rig->logLines(QStringLiteral("write"), symbol + QLatin1Char(' ')),
+             QStringList{expected});
+    QVERIFY(!m_rig->controller->failedVariables().contains(symbol));
+}
+
+void TestControllerTransfers::writeWhileDownIsListedAsFailed()
+{
+    const QString symbol = QStringLiteral("GVL_Heating.Ch[1].Stop");
+    m_rig->controller->clearFailedVariables();
+    QMetaObject::invokeMethod(m_rig->controller, "closeConnection", Qt::QueuedConnection);
+    QVERIFY(m_rig->waitFor([this] { return m_rig->record.disconnects > 0; }));
+    m_rig->sim.clearLog();
+
+    bool written = true;
+    QVERIFY(m_rig->run([&] {
+        written = m_rig->controller->onWriteVariable(symbol, AdsController::Bool, true);
+    }));
+    m_rig->controller->setChannelVariable(0, AdsController::Stop, true);
+    QVERIFY(m_rig->settle());
+
+    QVERIFY(!written);
+    QVERIFY(m_rig->logLines(QStringLiteral("write"), QString()).isEmpty());
+    const QStringList failed = m_rig->controller->failedVariables();
+    QVERIFY2(failed.contains(symbol), qPrintable(failed.join(", ")));
+    QVERIFY(failed.contains(QStringLiteral("GVL_Heating.Ch[0].Stop")));
+
+    QString why;
+    QVERIFY2(m_rig->reconnect(&why), qPrintable(why));
+    m_rig->controller->clearFailedVariables();
+}
+
+// ---- recipe read ----
+
+void TestControllerTransfers::readRecipe_data()
+{
+    QTest::addColumn<int>("channel");
+    QTest::addColumn<QStringList>("plc"); // symbol=value under the channel's recipe
+    QTest::addColumn<QString>("expected"); // describeRecipe
+
+    QStringList thirty{"Recipe_Name=Long", "percent_curvature=25", "Num_Steps=40"};
+    QStringList thirtySteps;
+    for (int i = 0; i < 30; ++i) {
+        thirty << QStringLiteral("Steps[%1].is_Rate=true").arg(i)
+               << QStringLiteral("Steps[%1].Rate=%2").arg(i).arg(10 * i)
+               << QStringLiteral("Steps[%1].Rate_End_Temperature=%2").arg(i).arg(100 + i);
+        thirtySteps << QStringLiteral("rate %1 %2").arg(10 * i).arg(100 + i);
+    }
+    QTest::newRow("Num_Steps 40 reads 30") << 4 << thirty
+                                          << "Long | 25 | " + thirtySteps.join("; ");
+
+    QTest::newRow("stops at a step with neither flag")
+        << 5
+        << QStringList{"Recipe_Name=Two", "percent_curvature=0", "Num_Steps=5",
+                       "Steps[0].is_Rate=true", "Steps[0].Rate=100",
+                       "Steps[0].Rate_End_Temperature=600", "Steps[1].is_Rate=false",
+                       "Steps[1].is_Hold=true", "Steps[1].Hold_Time_Days=1",
+                       "Steps[1].Hold_Time_Hours=2", "Steps[1].Hold_Time_Minutes=30",
+                       "Steps[2].is_Rate=false", "Steps[2].is_Hold=false",
+                       "Steps[3].is_Rate=true", "Steps[3].Rate=5"}
+        << "Two | 0 | rate 100 600; soak 1 2 30";
+
+    QTest::newRow("halves round upward")
+        << 6
+        << QStringList{"Recipe_Name=Round", "percent_curvature=12.5", "Num_Steps=2",
+                       "Steps[0].is_Rate=true", "Steps[0].Rate=99.5",
+                       "Steps[0].Rate_End_Temperature=-10.5", "Steps[1].is_Rate=true",
+                       "Steps[1].Rate=99.49", "Steps[1].Rate_End_Temperature=-10.51"}
+        << "Round | 12.5 | rate 100 -10; rate 99 -11";
+
+    QTest::newRow("no steps") << 7
+                              << QStringList{"Recipe_Name=", "percent_curvature=0",
+                                             "Num_Steps=0", "Steps[0].is_Rate=true"}
+                              << " | 0 | ";
+}
+
+void TestControllerTransfers::readRecipe()
+{
+    QFETCH(int, channel);
+    QFETCH(QStringList, plc);
+    QFETCH(QString, expected);
+
+    QStringList assignments;
+    for (const QString &entry : plc)
+        assignments << recipeSymbol(channel, entry);
+    QVERIFY(simSetAll(assignments));
+
+    m_rig->sim.clearLog();
+    QMetaObject::invokeMethod(m_rig->controller, "readRecipe", Qt::QueuedConnection,
+                              Q_ARG(int, channel));
+    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.readFinished.isEmpty(); }));
+    QVERIFY(m_rig->settle());
+
+    QCOMPARE(m_rig->record.readFinished.size(), 1);
+    QCOMPARE(m_rig->record.readFinished.first().first, channel);
+    QCOMPARE(describeRecipe(m_rig->record.readFinished.first().second), expected);
+    QCOMPARE(describeRecipe(m_rig->controller->lastReadRecipe()), expected);
+    QVERIFY(m_rig->record.readFailed.isEmpty());
+    // Never beyond the 30 steps the controller keeps.
+    QVERIFY(m_rig->logLines(QStringLiteral("lookup"), QStringLiteral("Steps[30]")).isEmpty());
+}
+
+void TestControllerTransfers::readRecipeFailureIsSignalled_data()
+{
+    QTest::addColumn<QString>("failing"); // recipe symbol suffix whose read fails
+
+    QTest::newRow("name") << "Recipe_Name";
+    QTest::newRow("curve") << "percent_curvature";
+    QTest::newRow("step count") << "Num_Steps";
+    QTest::newRow("a step flag") << "Steps[1].is_Rate";
+    QTest::newRow("a step value") << "Steps[1].Hold_Time_Hours";
+}
+
+void TestControllerTransfers::readRecipeFailureIsSignalled()
+{
+    QFETCH(QString, failing);
+    const int channel = 8;
+    QVERIFY(simSetAll({recipeSymbol(channel, "Recipe_Name=Broken"),
+                       recipeSymbol(channel, "Num_Steps=3"),
+                       recipeSymbol(channel, "Steps[0].is_Rate=true"),
+                       recipeSymbol(channel, "Steps[1].is_Rate=false"),
+                       recipeSymbol(channel, "Steps[1].is_Hold=true"),
+                       recipeSymbol(channel, "Steps[2].is_Rate=true")}));
+    QVERIFY(m_rig->sim.command(
+        QStringLiteral("fail %1 read").arg(recipeSymbol(channel, failing))));
+
+    QMetaObject::invokeMethod(m_rig->controller, "readRecipe", Qt::QueuedConnection,
+                              Q_ARG(int, channel));
+    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.readFailed.isEmpty(); }));
+    QVERIFY(m_rig->settle());
+
+    QCOMPARE(m_rig->record.readFailed, QList<int>{channel});
+    QVERIFY(m_rig->record.readFinished.isEmpty());
+    QCOMPARE(m_rig->record.disconnects, 0); // a transfer leaves the link open
+    QVERIFY(m_rig->controller->failedVariables().contains(recipeSymbol(channel, failing)));
+    m_rig->controller->clearFailedVariables();
+}
+
+// ---- recipe write ----
+
+void TestControllerTransfers::writeRecipeOrder()
+{
+    const int channel = 9;
+    const Recipe recipe = makeRecipe(QStringLiteral("Order"), 50,
+                                     {rateStep(100, 600), soakStep(0, 2, 30), rateStep(-50, 200)});
+    m_rig->sim.clearLog();
+    QMetaObject::invokeMethod(m_rig->controller, "writeRecipe", Qt::QueuedConnection,
+                              Q_ARG(int, channel), Q_ARG(Recipe, recipe));
+    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.recipeChanged.isEmpty(); }));
+
+    const QStringList writes =
+        m_rig->logLines(QStringLiteral("write"), recipeSymbol(channel, QString()));
+    QStringList expected{"Recipe_Name", "Num_Steps", "percent_curvature",
+                         "Steps[0].Rate", "Steps[0].Rate_End_Temperature",
+                         "Steps[0].is_Rate", "Steps[0].is_Hold",
+                         "Steps[1].Hold_Time_Days", "Steps[1].Hold_Time_Hours",
+                         "Steps[1].Hold_Time_Minutes", "Steps[1].is_Rate", "Steps[1].is_Hold",
+                         "Steps[2].Rate", "Steps[2].Rate_End_Temperature",
+                         "Steps[2].is_Rate", "Steps[2].is_Hold", "Num_Steps"};
+    for (QString &suffix : expected)
+        suffix = recipeSymbol(channel, suffix);
+    QCOMPARE(symbolsOf(writes), expected);
+    QVERIFY(writes.first().startsWith("write " + recipeSymbol(channel, "Recipe_Name 6 ")));
+    QCOMPARE(writes.at(1), "write " + recipeSymbol(channel, "Num_Steps 2 0000"));
+    QCOMPARE(writes.last(), "write " + recipeSymbol(channel, "Num_Steps 2 0300"));
+    QCOMPARE(writes.at(5), "write " + recipeSymbol(channel, "Steps[0].is_Rate 1 01"));
+    QCOMPARE(writes.at(11), "write " + recipeSymbol(channel, "Steps[1].is_Hold 1 01"));
+    QCOMPARE(m_rig->sim.get(recipeSymbol(channel, "Steps[2].Rate")), QStringLiteral("-50"));
+
+    QCOMPARE(m_rig->record.writeFinished, QList<int>{channel});
+    QCOMPARE(m_rig->record.recipeChanged.size(), 1);
+    QCOMPARE(describeRecipe(m_rig->record.recipeChanged.first().second),
+             describeRecipe(recipe));
+    QVERIFY(m_rig->record.writeFailed.isEmpty());
+}
+
+void TestControllerTransfers::writeRecipeCurveIsLimited_data()
+{
+    QTest::addColumn<double>("curve");
+    QTest::addColumn<double>("written");
+
+    QTest::newRow("150 becomes 0") << 150.0 << 0.0;
+    QTest::newRow("below 0 becomes 0") << -0.5 << 0.0;
+    QTest::newRow("not a number becomes 0") << std::nan("") << 0.0;
+    QTest::newRow("100 stays") << 100.0 << 100.0;
+    QTest::newRow("0 stays") << 0.0 << 0.0;
+    QTest::newRow("37.5 stays") << 37.5 << 37.5;
+}
+
+void TestControllerTransfers::writeRecipeCurveIsLimited()
+{
+    QFETCH(double, curve);
+    QFETCH(double, written);
+    const int channel = 10;
+    QVERIFY(simSet(recipeSymbol(channel, "percent_curvature"), "77"));
+
+    QMetaObject::invokeMethod(m_rig->controller, "writeRecipe", Qt::QueuedConnection,
+                              Q_ARG(int, channel),
+                              Q_ARG(Recipe, makeRecipe("Curve", curve, {rateStep(10, 20)})));
+    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.recipeChanged.isEmpty(); }));
+
+    QCOMPARE(m_rig->sim.get(recipeSymbol(channel, "percent_curvature")).toDouble(), written);
+    QCOMPARE(m_rig->record.recipeChanged.first().second.curvePercent(), written);
+}
+
+void TestControllerTransfers::writeRecipePacksNewSteps()
+{
+    // The controller reads consecutive entries up to the first without a flag, so a step
+    // not yet edited must not leave a hole that hides the steps after it.
+    const int channel = 11;
+    QVERIFY(simSetAll({recipeSymbol(channel, "Steps[1].is_Rate=true"),
+                       recipeSymbol(channel, "Steps[2].is_Hold=true")}));
+    const Recipe recipe =
+        makeRecipe("Gap", 0, {rateStep(100, 300), newStep(), soakStep(0, 1, 0)});
+    QMetaObject::invokeMethod(m_rig->controller, "writeRecipe", Qt::QueuedConnection,
+                              Q_ARG(int, channel), Q_ARG(Recipe, recipe));
+    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.writeFinished.isEmpty(); }));
+
+    QCOMPARE(m_rig->sim.get(recipeSymbol(channel, "Num_Steps")), QStringLiteral("2"));
+    QMetaObject::invokeMethod(m_rig->controller, "readRecipe", Qt::QueuedConnection,
+                              Q_ARG(int, channel));
+    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.readFinished.isEmpty(); }));
+    QCOMPARE(describeSteps(m_rig->record.readFinished.first().second),
+             QStringLiteral("rate 100 300; soak 0 1 0"));
+}
+
+void TestControllerTransfers::writeRecipeThenReadBack()
+{
+    const int channel = 12;
+    const Recipe recipe = makeRecipe(QStringLiteral("Glühen 1"), 12.5,
+                                     {rateStep(150, 620), soakStep(1, 0, 0),
+                                      soakStep(0, 0, 45), rateStep(-100, 300)});
+    QMetaObject::invokeMethod(m_rig->controller, "writeRecipe", Qt::QueuedConnection,
+                              Q_ARG(int, channel), Q_ARG(Recipe, recipe));
+    QMetaObject::invokeMethod(m_rig->controller, "readRecipe", Qt::QueuedConnection,
+                              Q_ARG(int, channel));
+    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.readFinished.isEmpty(); }));
+    QCOMPARE(describeRecipe(m_rig->record.readFinished.first().second),
+             describeRecipe(recipe));
+}
+
+void TestControllerTransfers::writeRecipeFailureIsSignalled()
+{
+    const int channel = 13;
+    QVERIFY(simSet(recipeSymbol(channel, "Num_Steps"), "4"));
+    QVERIFY(m_rig->sim.command(
+        QStringLiteral("fail %1 write").arg(recipeSymbol(channel, "Steps[1].Hold_Time_Days"))));
+    m_rig->sim.clearLog();
+
+    const Recipe recipe = makeRecipe("Fails", 10, {rateStep(1, 2), soakStep(3, 4, 5),
+                                                   rateStep(6, 7)});
+    QMetaObject::invokeMethod(m_rig->controller, "writeRecipe", Qt::QueuedConnection,
+                              Q_ARG(int, channel), Q_ARG(Recipe, recipe));
+    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.writeFailed.isEmpty(); }));
+    QVERIFY(m_rig->settle());
+
+    QCOMPARE(m_rig->record.writeFailed, QList<int>{channel});
+    QVERIFY(m_rig->record.writeFinished.isEmpty());
+    QVERIFY(m_rig->record.recipeChanged.isEmpty());
+    QCOMPARE(m_rig->record.disconnects, 0);
+    // The count written first stays: the controller holds no half-written recipe.
+    QCOMPARE(m_rig->sim.get(recipeSymbol(channel, "Num_Steps")), QStringLiteral("0"));
+    QVERIFY(m_rig->logLines("write", recipeSymbol(channel, "Steps[2]")).isEmpty());
+    m_rig->controller->clearFailedVariables();
+}
+
+void TestControllerTransfers::writeRecipeStep_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QStringList>("written"); // symbol suffixes, in order
+    QTest::addColumn<bool>("signalled");
+
+    QTest::newRow("before the first") << -1 << QStringList() << false;
+    QTest::newRow("beyond the last") << 3 << QStringList() << false;
+    QTest::newRow("soak step 1")
+        << 1
+        << QStringList{"Steps[1].Hold_Time_Days", "Steps[1].Hold_Time_Hours",
+                       "Steps[1].Hold_Time_Minutes", "Steps[1].is_Rate", "Steps[1].is_Hold"}
+        << true;
+    QTest::newRow("new step 2 clears both flags")
+        << 2 << QStringList{"Steps[2].is_Rate", "Steps[2].is_Hold"} << true;
+}
+
+void TestControllerTransfers::writeRecipeStep()
+{
+    QFETCH(int, step);
+    QFETCH(QStringList, written);
+    QFETCH(bool, signalled);
+    const int channel = 14;
+    const Recipe recipe = makeRecipe("Step", 0, {rateStep(1, 2), soakStep(0, 3, 4), newStep()});
+
+    m_rig->sim.clearLog();
+    QVERIFY(m_rig->run([&] { m_rig->controller->writeRecipeStep(channel, recipe, step); }));
+
+    for (QString &suffix : written)
+        suffix = recipeSymbol(channel, suffix);
+    QCOMPARE(symbolsOf(m_rig->logLines("write", recipeSymbol(channel, QString()))), written);
+    QCOMPARE(m_rig->record.writeFinished.size(), signalled ? 1 : 0);
+    QVERIFY(m_rig->record.writeFailed.isEmpty());
+}
+
+void TestControllerTransfers::writeRecipeCurvePercent()
+{
+    m_rig->sim.clearLog();
+    QMetaObject::invokeMethod(m_rig->controller, "writeRecipeCurve_percent",
+                              Qt::QueuedConnection, Q_ARG(int, 3), Q_ARG(double, 142.5));
+    QMetaObject::invokeMethod(m_rig->controller, "writeRecipeCurve_percent",
+                              Qt::QueuedConnection, Q_ARG(int, 25), Q_ARG(double, 1.0));
+    QMetaObject::invokeMethod(m_rig->controller, "writeRecipeCurve_percent",
+                              Qt::QueuedConnection, Q_ARG(int, -1), Q_ARG(double, 1.0));
+    QVERIFY(m_rig->settle());
+
+    // No range check here: the value goes as it is; channels outside 0-24 write nothing.
+    QCOMPARE(symbolsOf(m_rig->logLines("write", "percent_curvature")),
+             QStringList{recipeSymbol(3, "percent_curvature")});
+    QCOMPARE(m_rig->sim.get(recipeSymbol(3, "percent_curvature")).toDouble(), 142.5);
+}
+
+// ---- calibration offsets ----
+
+void TestControllerTransfers::calibrationOffsets()
+{
+    QList<double> expected;
+    QStringList assignments;
+    for (int i = 0; i < 24; ++i) {
+        expected << (i - 12) * 0.25;
+        assignments << QStringLiteral("GVL_System.lr_arr_Calibration_Offset_Ch[%1]=%2")
+                           .arg(i)
+                           .arg(expected.last());
+    }
+    QVERIFY(simSetAll(assignments));
+
+    QVERIFY(m_rig->controller->readCalibrationOffsets());
+    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.offsets.isEmpty(); }));
+    QCOMPARE(m_rig->record.offsets.first(), expected);
+}
+
+void TestControllerTransfers::calibrationOffsetUnreadable()
+{
+    QVERIFY(m_rig->sim.command("fail GVL_System.lr_arr_Calibration_Offset_Ch[17] read"));
+    QVERIFY(m_rig->controller->readCalibrationOffsets());
+    QVERIFY(m_rig->settle());
+
+    QVERIFY(m_rig->record.offsets.isEmpty());
+    QCOMPARE(m_rig->record.disconnects, 0);
+    m_rig->controller->clearFailedVariables();
+}
+
+QTEST_GUILESS_MAIN(TestControllerTransfers)
+#include "tst_controllertransfers.moc"
