@@ -108,8 +108,8 @@ quint32 AdsClient::syncReadReq(const AmsAddress &target, quint32 indexGroup,
     if (buffer == nullptr && length > 0)
         return Ams::ErrorInvalidParameter;
     Ams::Frame frame;
-    quint32 error = transact(target, Ams::CommandRead,
-                             Ams::readPayload(indexGroup, indexOffset, length), frame);
+    const quint32 error = transact(target, Ams::CommandRead,
+                                   Ams::readPayload(indexGroup, indexOffset, length), frame);
     if (error != 0)
         return error;
     const Ams::Reply reply = Ams::decodeDataReply(frame, length);

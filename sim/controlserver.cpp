@@ -64,8 +64,10 @@ void ControlServer::readLines(QTcpSocket *client)
         QString error;
         const bool ok = execute(line, &data, &error);
         QByteArray out;
-        for (const QString &d : qAsConst(data))
-            out += d.toUtf8() + '\n';
+        // A value or a name as sent may hold line breaks, which would end the reply early.
+        for (QString d : qAsConst(data))
+            out += d.replace(QLatin1Char('\n'), QLatin1Char(' '))
+                       .replace(QLatin1Char('\r'), QLatin1Char(' ')).toUtf8() + '\n';
         out += ok ? QByteArray("ok\n") : "err " + error.toUtf8() + '\n';
         client->write(out);
         client->flush();

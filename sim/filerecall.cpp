@@ -3,12 +3,12 @@
 #include "sim/plcsymbols.h"
 #include "sim/symboltable.h"
 
-#include <QtMath>
+#include <cmath>
 
 namespace {
 
 // Cycles the PLC takes to read a chunk from its storage before it says the chunk is ready.
-constexpr int LoadDelayCycles = 2;
+constexpr int LoadDelayCycles = 1;
 constexpr double Ambient = 70.0;
 
 QString recalled(const char *member)
@@ -106,8 +106,7 @@ void FileRecall::cycle()
         m_s->setBool(m_next, false);
         m_s->setBool(m_waiting, false);
         if (m_behaviour == Behaviour::Fault) {
-            m_s->setBool(m_fault, true);
-            m_state = State::Idle;
+            fail();
             return;
         }
         loadChunk();
@@ -133,14 +132,23 @@ void FileRecall::begin()
         }
     }
     if (!found) {
-        m_s->setBool(m_fault, true);
-        m_state = State::Idle;
+        fail();
         return;
     }
     writeHeader(m_current);
     m_nextPoint = 0;
     m_lastChunkSent = false;
     loadChunk();
+}
+
+void FileRecall::fail()
+{
+    // EoF as well as Fault: a station waiting for Waiting_For_Next or EoF is released at once
+    // and then finds the fault, instead of waiting for a chunk that will never come.
+    m_s->setBool(m_fault, true);
+    m_s->setBool(m_eof, true);
+    m_s->setBool(m_waiting, false);
+    m_state = State::Idle;
 }
 
 void FileRecall::writeHeader(const File &file)
@@ -150,9 +158,11 @@ void FileRecall::writeHeader(const File &file)
     const QDate date = file.start.date();
     const QTime time = file.start.time();
     const QPair<const char *, int> fields[] = {
-        {"wYear", date.year()},      {"wMonth", date.month()},   {"wDayOfWeek", date.dayOfWeek() % 7},
-        {"wDay", date.day()},        {"wHour", time.hour()},     {"wMinute", time.minute()},
-        {"wSecond", time.second()},  {"wMilliseconds", time.msec()},
+        {"wYear", date.year()},     {"wMonth", date.month()},
+        {"wDayOfWeek", date.dayOfWeek() % 7}, // Sunday is 0, as in a Windows SYSTEMTIME
+        {"wDay", date.day()},       {"wHour", time.hour()},
+        {"wMinute", time.minute()}, {"wSecond", time.second()},
+        {"wMilliseconds", time.msec()},
     };
     for (const auto &field : fields)
         m_s->setUInt(sym(recalled("sTim_Start_Time.") + QLatin1String(field.first)),
@@ -179,8 +189,8 @@ void FileRecall::loadChunk()
         const int i = m_nextPoint + k;
         const bool inChunk = k < count;
         m_s->setDouble(m_temperature0 + 2 * k, inChunk ? m_current.temperatures.at(i) : 0.0);
-        m_s->setDouble(m_setPoint0 + 2 * k,
-                       inChunk && i < m_current.setPoints.size() ? m_current.setPoints.at(i) : 0.0);
+        const bool hasSetPoint = inChunk && i < m_current.setPoints.size();
+        m_s->setDouble(m_setPoint0 + 2 * k, hasSetPoint ? m_current.setPoints.at(i) : 0.0);
     }
     // After the last chunk has been taken, an empty one marks the end of the file.
     m_lastChunkSent = count <= 0;

@@ -43,6 +43,7 @@ private:
 
     int sym(const QString &name) const;
     void begin();
+    void fail();
     void writeHeader(const File &file);
     void loadChunk();
     void finishLoading();

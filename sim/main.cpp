@@ -55,8 +55,8 @@ int main(int argc, char *argv[])
         return fail(ExitUsage, QStringLiteral("--address needs an IPv4 address"));
     if (!channelsOk || channels < 1 || channels > PlcSymbols::ChannelCount)
         return fail(ExitUsage, QStringLiteral("--channels must be 1-24"));
-    if (!speedOk || speed <= 0)
-        return fail(ExitUsage, QStringLiteral("--speed must be positive"));
+    if (!speedOk || speed < 0)
+        return fail(ExitUsage, QStringLiteral("--speed must be 0 (clock stopped) or more"));
     if (!portOk || controlPort < 1 || controlPort > 65535)
         return fail(ExitUsage, QStringLiteral("--control-port must be 1-65535"));
 

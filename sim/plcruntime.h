@@ -1,31 +1,64 @@
 #pragma once
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <memory>
+#include <vector>
 
+class FileRecall;
+class SimChannel;
 class SymbolTable;
 class QTimer;
 
 // The PLC programme itself: a cycle that acts on push-buttons, runs recipes, moves
-// temperatures, logs the ring buffer and serves file recalls.
+// temperatures, logs the ring buffer and serves file recalls, on a clock that can run faster
+// than real time.
 class PlcRuntime : public QObject
 {
     Q_OBJECT
 public:
     enum class CommandResult { Unknown, Done, Failed };
 
+    static constexpr int CycleMs = 100;
+
     PlcRuntime(SymbolTable *symbols, int channels, double speed, QObject *parent = nullptr);
+    ~PlcRuntime() override;
 
     void start();
     // Control-channel commands of the PLC behaviour; Unknown for any other verb.
     CommandResult command(const QString &verb, const QStringList &args, QStringList *data,
                           QString *error);
-    // Told after a control-channel "set", so derived state can follow.
+    // Told after a control-channel "set", so the model can take the new value over.
     void symbolSet(int index);
 
 private:
     void setDefaults(int channels);
+    void cycle();
+    void advance(double seconds);
+    void acknowledgeFaults();
+    void updateThermocouples();
+    void updateSystemTime();
+    int ringSize() const;
+    bool fahrenheit() const;
+    int sym(const QString &name) const;
+    bool parseChannel(const QString &text, int *channel, QString *error) const;
+    CommandResult addFile(const QStringList &args, QString *error);
+    CommandResult logPoints(const QStringList &args, QString *error);
 
-    SymbolTable *m_symbols;
+    SymbolTable *m_s;
     double m_speed;
+    double m_logInterval = 60.0;  // PLC seconds between two ring points
+    double m_sinceLog = 0;
+    qint64 m_plcMs = 0;           // PLC time since start
+    QDateTime m_startTime;
+    QElapsedTimer m_clock;
+    qint64 m_lastCycleMs = 0;
+    QTimer *m_timer;
+    std::vector<std::unique_ptr<SimChannel>> m_channels;
+    std::unique_ptr<FileRecall> m_recall;
+    int m_ack, m_sysFaulted, m_ringSize, m_fahrenheit, m_systemTime;
+    QVector<int> m_systemFaults;
+    QVector<int> m_displayTemps, m_assignments;
 };

@@ -3,7 +3,7 @@
 #include "sim/plcsymbols.h"
 #include "sim/symboltable.h"
 
-#include <QtMath>
+#include <cmath>
 
 namespace {
 
@@ -33,8 +33,8 @@ const char *const ringArrays[] = {
 } // namespace
 
 SimChannel::SimChannel(SymbolTable *symbols, int channel)
-    : m_s(symbols), m_channel(channel), m_prefix(QStringLiteral("GVL_Heating.Ch[%1].").arg(channel)),
-      m_noise(quint32(channel) * 7919u + 17u)
+    : m_s(symbols), m_channel(channel),
+      m_prefix(QStringLiteral("GVL_Heating.Ch[%1].").arg(channel)), m_noise(quint32(channel) * 7919u + 17u)
 {
     m_modeAutomatic = sym("Mode_Automatic");
     m_modeManual = sym("Mode_Manual");
@@ -259,7 +259,7 @@ void SimChannel::runRecipe(double seconds)
         const double end = value("Rate_End_Temperature");
         const bool reached = rampTowards(end, rate, seconds);
         const double left = rate > 0 ? qAbs(end - m_s->doubleAt(m_desired)) / rate * 60.0 : 0;
-        m_s->setUInt(m_minutesLeft, quint32(qMin(65535.0, qCeil(left))));
+        m_s->setUInt(m_minutesLeft, quint32(qMin(65535.0, std::ceil(left))));
         if (reached)
             beginStep(step + 1);
         return;
@@ -269,7 +269,7 @@ void SimChannel::runRecipe(double seconds)
     const double total = ((value("Hold_Time_Days") * 24 + value("Hold_Time_Hours")) * 60
                           + value("Hold_Time_Minutes")) * 60;
     const double left = total - m_holdElapsed;
-    m_s->setUInt(m_minutesLeft, quint32(qBound(0.0, qCeil(left / 60.0) * 1.0, 65535.0)));
+    m_s->setUInt(m_minutesLeft, quint32(qBound(0.0, std::ceil(left / 60.0), 65535.0)));
     if (left <= 0)
         beginStep(step + 1);
 }

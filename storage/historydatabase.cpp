@@ -105,6 +105,13 @@ QDateTime timeOf(const QVariant &value)
     return QDateTime::fromMSecsSinceEpoch(value.toLongLong());
 }
 
+// Converting to local time costs microseconds per value (the time zone is looked up each
+// time), far more than reading the row; a week of samples would take half a second.
+QDateTime utcTimeOf(const QVariant &value)
+{
+    return QDateTime::fromMSecsSinceEpoch(value.toLongLong(), Qt::UTC);
+}
+
 QString joinSlaves(const QList<int> &slaves)
 {
     QStringList parts;
@@ -166,7 +173,7 @@ bool HistoryDatabase::openDatabase(const QString &baseName, bool readOnly)
         // Opening is lazy: a damaged or foreign file shows only on the first read.
         usable = execute(QStringLiteral("SELECT count(*) FROM sqlite_master"), true)
                  && execute(QStringLiteral("PRAGMA foreign_keys = ON"), true)
-                 && (readOnly || createTables());
+                 && (readOnly || (useWriteAheadLog() && createTables()));
     }
     if (!usable) {
         qCWarning(lcHistory).noquote()
@@ -186,6 +193,18 @@ void HistoryDatabase::close()
 bool HistoryDatabase::isOpen() const
 {
     return m_db.isOpen();
+}
+
+bool HistoryDatabase::useWriteAheadLog()
+{
+    // Every sample writes four rows per channel, each its own commit. With the rollback
+    // journal each commit waits for the disk several times (24 channels: about a hundred
+    // waits per sample on the GUI thread), and a report query that is reading holds off
+    // every commit. In the write-ahead log a commit is one append, synced at checkpoints;
+    // readers and the writer do not block each other. A power loss may lose the newest
+    // commits, never the file.
+    return execute(QStringLiteral("PRAGMA journal_mode = WAL"), true)
+           && execute(QStringLiteral("PRAGMA synchronous = NORMAL"), true);
 }
 
 bool HistoryDatabase::createTables()
@@ -524,7 +543,7 @@ QVector<DataPoint> HistoryDatabase::readSeries(int channel, int type, const QDat
         while (query.next()) {
             DataPoint point;
             point.value = query.value(0).toDouble();
-            point.time = timeOf(query.value(1));
+            point.time = utcTimeOf(query.value(1));
             point.is_running = query.value(2).toBool();
             series.append(point);
         }
@@ -540,7 +559,7 @@ QVector<DataPoint> HistoryDatabase::readSeries(int channel, int type, const QDat
         while (query.next()) {
             DataPoint point;
             point.value = query.value(valueColumn).toDouble();
-            point.time = timeOf(query.value(2));
+            point.time = utcTimeOf(query.value(2));
             series.append(point);
         }
     }

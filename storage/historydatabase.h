@@ -29,7 +29,8 @@ public:
     HistoryDatabase(const HistoryDatabase &) = delete;
     HistoryDatabase &operator=(const HistoryDatabase &) = delete;
 
-    // Opens "<baseName>-DB.db" (and creates the schema unless readOnly). Opening the file
+    // Opens "<baseName>-DB.db"; unless readOnly, puts it in write-ahead-log mode and creates
+    // the missing tables and indexes. Opening the file
     // that is already open keeps the connection as it is; an empty name changes nothing and
     // gives false. False when the file cannot be opened, read or given its schema; the
     // connection is then closed and lastError() says why.
@@ -67,6 +68,9 @@ public:
     void fixChannelNames();
 
     // Queries.
+    // Times come in UTC (Qt::UTC), the same instants as the other results' local times:
+    // a series has tens of thousands of points, and converting each to local time would
+    // cost more than the query. Use toLocalTime() to show one.
     QVector<DataPoint> readSeries(int channel, int type, const QDateTime &from,
                                   const QDateTime &to);
     DataPoint firstPointInRange(int channel, int type, const QDateTime &from,
@@ -98,6 +102,7 @@ public:
 
 private:
     bool execute(const QString &statement, bool reportFailure);
+    bool useWriteAheadLog();
     bool deleteRangeStatements(int channel, qint64 lower, qint64 upper);
     bool cleanChannel(int channel);
     RunStatePoint runStateQuery(const QString &statement, bool withRunningColumn);

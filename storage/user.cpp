@@ -12,8 +12,9 @@ const QString HashPrefix = QStringLiteral("pbkdf2-sha256$");
 const int HashIterations = 100000;
 const int SaltBytes = 16;
 const int KeyBytes = 32;
-// A stored field is not trusted: its iteration count could make a login spin for hours.
-const int MaxIterations = 10000000;
+// A stored field is not trusted: its iteration count could make a login spin for minutes.
+// Ten times the station's own count is the most a field may ask for.
+const int MaxIterations = 1000000;
 const int MaxSaltBytes = 1024;
 
 QByteArray deriveKey(const QString &password, const QByteArray &salt, int iterations)

@@ -136,7 +136,8 @@ int runResponder(const char *ipv4, quint16 port)
     std::vector<char> reply(AmsHeaderBytes + 8 + MaxLength, '\0');
     while (receiveAll(fd, request.data(), 6)) {
         const quint32 amsLength = u32At(request.data() + 2);
-        if (amsLength < 32 || amsLength > MaxLength || !receiveAll(fd, request.data() + 6, amsLength))
+        if (amsLength < 32 || amsLength > MaxLength
+            || !receiveAll(fd, request.data() + 6, amsLength))
             break;
         const char *ams = request.data() + 6;
         const char *payload = request.data() + AmsHeaderBytes;

@@ -16,6 +16,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -215,7 +216,7 @@ bool control(QTcpSocket &socket, const QString &line, QStringList *data = nullpt
             const QString reply = QString::fromUtf8(socket.readLine()).trimmed();
             if (reply == QLatin1String("ok"))
                 return true;
-            if (reply.startsWith(QLatin1String("err")))
+            if (reply == QLatin1String("err") || reply.startsWith(QLatin1String("err ")))
                 return false;
             if (data != nullptr)
                 data->append(reply);
@@ -243,14 +244,17 @@ int fail(const char *message)
     return 1;
 }
 
+// Sleeps in the event loop (a tick wakes it), so the wait itself costs no CPU time.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
+    QTimer tick;
+    tick.start(20);
     QElapsedTimer timer;
     timer.start();
     while (!condition()) {
         if (timer.elapsed() > timeoutMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -337,12 +341,14 @@ int main(int argc, char *argv[])
     thread.wait();
 
     std::vector<double> bareTimes;
+    const double bareCpuStart = cpuMs();
     for (int round = 0; round < BareRounds; ++round) {
         const double trip = bareRound(bare);
         if (trip < 0)
             return fail("a bare round failed");
         bareTimes.push_back(trip);
     }
+    const double bareCpuUs = (cpuMs() - bareCpuStart) * 1000.0 / (BareRounds * BareTripsPerRound);
     ::close(bare);
 
     const double spanMs = marks.back() - marks.front();
@@ -356,6 +362,8 @@ int main(int argc, char *argv[])
     std::printf("CPU time per cycle (this process): %.2f ms\n", cpuPerCycle);
     std::printf("CPU share with the pause: %.3f %% of one core\n",
                 100.0 * cpuPerCycle / (cycleMs + PauseMs));
+    std::printf("CPU time per request: %.2f us (bare round trip: %.2f us)\n",
+                1000.0 * cpuPerCycle / requests, bareCpuUs);
     std::printf("bare round trip median: %.2f us\n", bareUs);
     std::printf("ratio: %.3f\n", cycleMs / (requests * bareUs / 1000.0));
     return 0;

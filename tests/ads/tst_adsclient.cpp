@@ -10,8 +10,8 @@ namespace {
 
 constexpr quint32 HandleByName = 0xF003;
 constexpr quint32 ValueByHandle = 0xF005;
-const QString BoolSymbol = QStringLiteral("GVL_Heating.Ch[0].Running");
-const QString DoubleSymbol = QStringLiteral("GVL_Heating.Ch[0].Actual_Temperature");
+const QString BoolSymbol = QStringLiteral("GVL_System.b_System_is_SAFE_CONTROLLER");
+const QString DoubleSymbol = QStringLiteral("GVL_System.lr_TC_Discrepancy_Allow");
 
 QString netIdText(const std::array<quint8, 6> &netId)
 {

@@ -9,8 +9,8 @@
 
 namespace {
 
-const QString BoolSymbol = QStringLiteral("GVL_Heating.Ch[0].Running");
-const QString DoubleSymbol = QStringLiteral("GVL_Heating.Ch[0].Actual_Temperature");
+const QString BoolSymbol = QStringLiteral("GVL_System.b_System_is_SAFE_CONTROLLER");
+const QString DoubleSymbol = QStringLiteral("GVL_System.lr_TC_Discrepancy_Allow");
 const QString NameSymbol = QStringLiteral("GVL_Heating.Ch[0].Channel_Name");
 const QString LongSymbol = QStringLiteral("GVL_Test.str_Long");
 const QString MissingSymbol = QStringLiteral("GVL_Heating.Ch[0].No_Such_Thing");

@@ -146,6 +146,8 @@ public:
     {
         if (!thread.isRunning())
             return;
+        // A recall still running would hold the controller thread; it ends at the abort.
+        controller->abortUpload();
         QMetaObject::invokeMethod(controller, "closeConnection", Qt::QueuedConnection);
         thread.quit();
         thread.wait();

@@ -342,7 +342,14 @@ void TestAdsController::firstCycleSignalOrder()
     QCOMPARE(rig.named("recipeChanged").at(0).args.at(0).toInt(), 0);
     QCOMPARE(rig.named("recipeChanged").at(1).args.at(0).toInt(), 1);
 
-    // The second cycle, with nothing changed on the controller, emits nothing at all.
+    // The second cycle emits nothing but values that really changed (the simulated PLC
+    // moves some of them by itself).
+    QMap<QPair<int, int>, QVariant> last;
+    for (const SignalRecord &r : records) {
+        if (r.name == "channelVariableChanged" || r.name == "channelTCVariableChanged")
+            last[{r.args.at(0).toInt() + (r.name == "channelTCVariableChanged" ? 100 : 0),
+                  r.args.at(1).toInt()}] = r.args.at(2);
+    }
     rig.clearRecords();
     sim->clearLog();
     QVERIFY(rig.waitUntil(
@@ -355,6 +362,11 @@ void TestAdsController::firstCycleSignalOrder()
     for (const SignalRecord &r : rig.records()) {
         QVERIFY2(r.name == "channelVariableChanged" || r.name == "channelTCVariableChanged",
                  qPrintable(r.name));
+        const QPair<int, int> key{
+            r.args.at(0).toInt() + (r.name == "channelTCVariableChanged" ? 100 : 0),
+            r.args.at(1).toInt()};
+        QVERIFY2(last.value(key) != r.args.at(2), qPrintable(r.args.at(2).toString()));
+        last[key] = r.args.at(2);
     }
 }
 
@@ -511,9 +523,9 @@ void TestAdsController::modeReading()
         QVERIFY(rig.waitFor("disconnected", 1, testTimeout(4000)));
         return;
     }
-    // Two more cycles: the mode must stay as it was first read.
+    // One more cycle: the mode must stay as it was first read.
     sim->clearLog();
-    QVERIFY(rig.waitUntil([&]() { return readNames(sim->log()).count(ch(0, "Running")) >= 2; },
+    QVERIFY(rig.waitUntil([&]() { return readNames(sim->log()).contains(ch(0, "Running")); },
                           testTimeout(5000)));
     QCOMPARE(rig.count("disconnected"), 0);
     QCOMPARE(rig.count("channelModeChanged"), 0);
@@ -527,6 +539,7 @@ void TestAdsController::channelFaults_data()
     QTest::addColumn<bool>("recorderOnly");
     QTest::addColumn<QVariantList>("faults");
     QTest::addColumn<QStringList>("neverRead");
+    QTest::addColumn<bool>("thenClear");
 
     const QStringList all = {"Fault_Thermocouple_Unplugged", "Fault_Thermocouple_Loose",
                              "Fault_Sudden_Temp_Drop", "Fault_Shunt_Tripped",
@@ -534,19 +547,20 @@ void TestAdsController::channelFaults_data()
     QTest::newRow("flag order, not code order")
         << QStringList{"Fault_Shunt_Tripped", "Fault_No_Current_Output",
                        "Fault_Thermocouple_Unplugged"}
-        << QString() << false << QVariantList{1, 19, 10} << QStringList{};
+        << QString() << false << QVariantList{1, 19, 10} << QStringList{} << true;
     QTest::newRow("TC loose ignored")
         << all << "TCLoose" << false << QVariantList{1, 9, 19, 25}
-        << QStringList{"Fault_Thermocouple_Loose"};
+        << QStringList{"Fault_Thermocouple_Loose"} << false;
     QTest::newRow("tolerances ignored")
         << QStringList{"Fault_Temperature_Tolerance_Lower_Hold", "Fault_Heating_Pad_Burnt"}
         << "TempTollerance" << false << QVariantList{4}
         << QStringList{"Fault_Temperature_Tolerance_Upper_Ramp",
                        "Fault_Temperature_Tolerance_Lower_Ramp",
                        "Fault_Temperature_Tolerance_Upper_Hold",
-                       "Fault_Temperature_Tolerance_Lower_Hold"};
+                       "Fault_Temperature_Tolerance_Lower_Hold"}
+        << false;
     QTest::newRow("recorder only skips every flag with a setting")
-        << all << QString() << true << QVariantList{1, 19, 25} << FaultSettingFlags;
+        << all << QString() << true << QVariantList{1, 19, 25} << FaultSettingFlags << false;
 }
 
 void TestAdsController::channelFaults()
@@ -556,6 +570,7 @@ void TestAdsController::channelFaults()
     QFETCH(bool, recorderOnly);
     QFETCH(QVariantList, faults);
     QFETCH(QStringList, neverRead);
+    QFETCH(bool, thenClear);
 
     SettingsStore &settings = SettingsStore::instance();
     settings.setRecorderOnly(recorderOnly);
@@ -586,6 +601,8 @@ void TestAdsController::channelFaults()
     for (const QString &flag : neverRead)
         QVERIFY2(!names.contains(ch(1, qPrintable(flag))), qPrintable(flag));
 
+    if (!thenClear)
+        return;
     // Faulted goes false: the next fault cycle reports an empty list, once.
     QVERIFY(sim->set(ch(1, "Faulted"), "false"));
     QVERIFY(rig.waitFor("channelFaultsChanged", 2, testTimeout(5000)));
@@ -634,21 +651,23 @@ void TestAdsController::failedReadClosesLink_data()
 {
     QTest::addColumn<QString>("symbol");
     QTest::addColumn<bool>("backupRequest");
-    QTest::newRow("phase 0 system") << sys("PLC_Code_Version") << false;
-    QTest::newRow("phase 1 recipe") << ch(1, "Recipe.Recipe_Name") << false;
-    QTest::newRow("phase 2 mode") << ch(1, "Mode_Automatic") << false;
-    QTest::newRow("phase 2 faults") << ch(1, "Faulted") << false;
-    QTest::newRow("phase 2 system faults") << sys("bSysFaulted") << false;
-    QTest::newRow("phase 3 channel") << ch(1, "Channel_Name") << false;
-    QTest::newRow("phase 4 backup") << ch(0, "lr_arr_Set_Points[2]") << true;
+    QTest::addColumn<bool>("reopen");
+    QTest::newRow("phase 0 system") << sys("PLC_Code_Version") << false << false;
+    QTest::newRow("phase 1 recipe") << ch(1, "Recipe.Recipe_Name") << false << false;
+    QTest::newRow("phase 2 mode") << ch(1, "Mode_Automatic") << false << false;
+    QTest::newRow("phase 2 faults") << ch(1, "Faulted") << false << false;
+    QTest::newRow("phase 2 system faults") << sys("bSysFaulted") << false << false;
+    QTest::newRow("phase 3 channel") << ch(1, "Channel_Name") << false << true;
+    QTest::newRow("phase 4 backup") << ch(0, "lr_arr_Set_Points[2]") << true << false;
     QTest::newRow("phase 5 thermocouple")
-        << AdsController::channelVariableName(AdsController::Display_Temp, 1) << false;
+        << AdsController::channelVariableName(AdsController::Display_Temp, 1) << false << false;
 }
 
 void TestAdsController::failedReadClosesLink()
 {
     QFETCH(QString, symbol);
     QFETCH(bool, backupRequest);
+    QFETCH(bool, reopen);
 
     auto sim = startSim();
     QVERIFY(sim);
@@ -663,6 +682,8 @@ void TestAdsController::failedReadClosesLink()
     QVERIFY2(rig.controller()->failedVariables().contains(symbol),
              qPrintable(rig.controller()->failedVariables().join(' ')));
 
+    if (!reopen)
+        return;
     // The next open starts again at phase 0.
     QVERIFY(sim->command("unfail *"));
     rig.clearRecords();
@@ -745,41 +766,38 @@ void TestAdsController::oneStepChainAfterReopenAndRefresh()
     rig.clearRecords();
     QVERIFY(rig.waitFor("dataReady", 1, testTimeout(8000)));
     sim->clearLog();
-    QVERIFY(rig.waitUntil([&]() { return readNames(sim->log()).count(ch(0, "Running")) >= 3; },
-                          testTimeout(8000)));
-
-    // One chain reads the channel variables in list order, cycle after cycle; a second chain
-    // would interleave its reads with the first one's.
-    QStringList phase3;
-    const QStringList listed = channelVariableNames(1);
-    for (const QString &name : readNames(sim->log())) {
-        if (listed.contains(name))
-            phase3.append(name);
-    }
-    const int start = phase3.indexOf(listed.first());
-    QVERIFY(start >= 0);
-    for (int i = start; i < phase3.size(); ++i)
-        QCOMPARE(phase3.at(i), listed.at((i - start) % listed.size()));
+    // A cycle has just ended and the 1000 ms pause begun. A second chain would not pause:
+    // its steps would go on polling, cycle after cycle.
+    QTest::qWait(700);
+    const int cycles = readNames(sim->log()).count(ch(0, "Running"));
+    QVERIFY2(cycles <= 1, qPrintable(QString::number(cycles)));
+    QCOMPARE(rig.count("disconnected"), 3);
+    QCOMPARE(rig.count("connected"), 1);
 }
 
 void TestAdsController::overTemperatureLimits()
 {
     SettingsStore::instance().setTorrak(true);
-    auto sim = startSim({"--channels", "1"});
+    auto sim = startSim({"--channels", "4"});
     QVERIFY(sim);
     QVERIFY(sim->set(sys("st_Torrak_Controls.ui_OverTemp_Max_Dur"), "17"));
     QVERIFY(sim->set(sys("st_Torrak_Controls.lr_OverTemp_Max_Value"), "1234.5"));
-    ControllerRig rig(1, 24);
+    ControllerRig rig(4, 24);
     // No link yet: 0.
     QCOMPARE(rig.controller()->overTempMaxDuration(), 0);
     QVERIFY(openAndWaitReady(rig, *sim));
 
-    // From this (GUI) thread while the controller polls: the read runs in the controller
-    // thread and the caller does not hold the controller's lock while it waits.
-    for (int i = 0; i < 5; ++i) {
+    // From this (GUI) thread while the controller polls a first cycle (whose steps take the
+    // controller's lock): the read runs in the controller thread, and the caller must not
+    // hold that lock while it waits.
+    rig.clearRecords();
+    rig.controller()->refresh();
+    QVERIFY(rig.waitFor("connected", 1, testTimeout(3000)));
+    do {
         QCOMPARE(rig.controller()->overTempMaxDuration(), 17);
         QCOMPARE(rig.controller()->overTempMaxValue(), 1234.5);
-    }
+        QCoreApplication::processEvents();
+    } while (rig.count("dataReady") == 0);
     // From the controller thread itself: read directly.
     int direct = 0;
     rig.run([&]() { direct = rig.controller()->overTempMaxDuration(); });

@@ -290,10 +290,32 @@ void TestControllerRecall::recallWholeFile()
     QCOMPARE(int(upload.mode), mode);
     QCOMPARE(upload.temperature.size(), points);
     QCOMPARE(upload.setPoint.size(), mode == PercentageTimer ? 0 : points);
-    QVERIFY(upload.start.isValid());
     QVERIFY(upload.lastSlave);
-    if (mode != Automatic)
-        QVERIFY(upload.recipeName.isEmpty());
+
+    // The header as the controller published it, the fields of other modes left empty.
+    const QString data = kFile + QStringLiteral("Recalled_Data.");
+    auto number = [&](const QString &field) { return m_rig->sim.get(data + field).toDouble(); };
+    auto time = [&](const char *field) { return int(number("sTim_Start_Time." + QString(field))); };
+    const QDateTime start(QDate(time("wYear"), time("wMonth"), time("wDay")),
+                          QTime(time("wHour"), time("wMinute"), time("wSecond"),
+                                time("wMilliseconds")));
+    QVERIFY(start.isValid());
+    QCOMPARE(upload.start, start);
+    QCOMPARE(upload.interval, int(number("ui_Logging_Interval")));
+    QCOMPARE(upload.recipeName,
+             mode == Automatic ? m_rig->sim.get(data + "str_Recipe_Name") : QString());
+    QCOMPARE(upload.manualRate, mode == Manual ? qRound(number("lr_Manual_Rate")) : 0);
+    QCOMPARE(upload.manualHold, mode == Manual ? qRound(number("lr_Manual_HoldTemp")) : 0);
+    QCOMPARE(upload.percentage, mode == PercentageTimer ? qRound(number("lr_PT_Percentage")) : 0);
+    QCOMPARE(upload.kp, number("lr_Kp"));
+    QCOMPARE(upload.tn, number("lr_Tn"));
+    QCOMPARE(upload.tv, number("lr_Tv"));
+    QVERIFY(upload.slaves.isEmpty());
+    // Every point of every chunk, each from its own element.
+    QVERIFY(QSet<double>(upload.temperature.begin(), upload.temperature.end()).size()
+            > points / 2);
+    if (mode != PercentageTimer)
+        QVERIFY(upload.setPoint != upload.temperature);
     QVERIFY(m_rig->record.uploadProgress > 0);
     QCOMPARE(m_rig->record.disconnects, 0);
     // Polling goes on afterwards.
@@ -306,6 +328,8 @@ void TestControllerRecall::recallEndsEarly_data()
     QTest::addColumn<bool>("failed");    // the argument of uploadFileFailed
 
     QTest::newRow("controller faults") << "recall fault" << true;
+    // A controller may raise its fault flag without touching Waiting or EoF.
+    QTest::newRow("fault flag alone") << "stall+fault" << true;
     QTest::newRow("operator aborts") << "abort" << false;
     QTest::newRow("controller stalls, operator aborts") << "stall+abort" << false;
     QTest::newRow("link lost") << "drop" << true;
@@ -322,6 +346,9 @@ void TestControllerRecall::recallEndsEarly()
     QVERIFY(m_rig->waitFor([this] { return m_rig->record.pointsUploaded >= 100; }, 20000));
     if (action == QLatin1String("abort")) {
         m_rig->controller->abortUpload();
+    } else if (action == QLatin1String("stall+fault")) {
+        QVERIFY(m_rig->sim.command(QStringLiteral("recall stall")));
+        QVERIFY(m_rig->sim.set(kFile + QStringLiteral("b_File_Recall_Fault"), "true"));
     } else if (action == QLatin1String("stall+abort")) {
         QVERIFY(m_rig->sim.command(QStringLiteral("recall stall")));
         QTest::qWait(1000);

@@ -22,6 +22,7 @@ public:
     PlainSql &operator=(const PlainSql &) = delete;
 
     bool isOpen() const { return m_db.isOpen(); }
+    QSqlDatabase database() const { return m_db; }
     // Runs one statement; fails the test (returns false) when it does not run.
     bool exec(const QString &statement);
     QVariant scalar(const QString &statement);

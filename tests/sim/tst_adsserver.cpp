@@ -108,8 +108,8 @@ void TestAdsServer::lookupByName_data()
                                   << 0u;
     QTest::newRow("recipe step") << QByteArray("GVL_Heating.Ch[0].Recipe.Steps[29].is_Hold")
                                  << 0u;
-    QTest::newRow("recall slave") << QByteArray("GVL_FileRecall.Recalled_Data.ui_arr_Slave_Num[23]")
-                                  << 0u;
+    QTest::newRow("recall slave")
+        << QByteArray("GVL_FileRecall.Recalled_Data.ui_arr_Slave_Num[23]") << 0u;
     QTest::newRow("unknown") << QByteArray("GVL_Heating.Ch[2].Nothing") << 0x710u;
     QTest::newRow("channel out of range") << QByteArray("GVL_Heating.Ch[24].Running") << 0x710u;
     QTest::newRow("ring index 0") << QByteArray("GVL_Heating.Ch[0].lr_arr_Set_Points[0]")
@@ -201,11 +201,12 @@ void TestAdsServer::writeByHandle_data()
     QTest::addColumn<QByteArray>("value");
     QTest::addColumn<quint32>("result");
     QTest::addColumn<QString>("readBack"); // control-channel text after the write
-    QTest::newRow("BOOL") << "GVL_Heating.Ch[3].Pause" << QByteArray(1, '\1') << 0u << "true";
+    QTest::newRow("BOOL") << "GVL_Heating.HMI_Shunt_On[3]" << QByteArray(1, '\1') << 0u << "true";
     QTest::newRow("UINT") << "GVL_Heating.Ch[3].CT_Upper_Ratio" << QByteArray("\x70\x11", 2)
                           << 0u << "4464";
     QTest::newRow("LREAL") << "GVL_System.Kp" << lreal(-1.25) << 0u << "-1.25";
-    QTest::newRow("LREAL too short") << "GVL_System.Tn" << QByteArray(4, '\0') << 0x705u << "0";
+    QTest::newRow("LREAL too short") << "GVL_System.Tn" << QByteArray(4, '\0') << 0x705u
+                                     << "120";
     QTest::newRow("BOOL too long") << "GVL_Heating.Ch[3].Stop" << QByteArray(2, '\1') << 0x705u
                                    << "false";
     QTest::newRow("STRING with zero") << "GVL_Heating.Ch[3].Channel_Name"
@@ -216,7 +217,7 @@ void TestAdsServer::writeByHandle_data()
                                          << QByteArray(80, 'x') + '\0' << 0u
                                          << QString(80, QLatin1Char('x'));
     QTest::newRow("STRING too long") << "GVL_Heating.Ch[6].Channel_Name" << QByteArray(82, 'x')
-                                     << 0x705u << "";
+                                     << 0x705u << "Channel 7";
 }
 
 void TestAdsServer::writeByHandle()

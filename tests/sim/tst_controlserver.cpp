@@ -66,10 +66,10 @@ void TestControlServer::setAndGet_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected"); // what get returns; empty with an error below
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("bool true") << "GVL_Heating.Ch[1].Running" << "true" << "true" << true;
-    QTest::newRow("bool 1") << "GVL_Heating.Ch[1].Paused" << "1" << "true" << true;
-    QTest::newRow("bool 0") << "GVL_Heating.Ch[1].Paused" << "0" << "false" << true;
-    QTest::newRow("bool nonsense") << "GVL_Heating.Ch[1].Paused" << "maybe" << "" << false;
+    QTest::newRow("bool true") << "GVL_Heating.HMI_Shunt_On[1]" << "true" << "true" << true;
+    QTest::newRow("bool 1") << "GVL_System.b_Test_Outputs" << "1" << "true" << true;
+    QTest::newRow("bool 0") << "GVL_System.b_Test_Outputs" << "0" << "false" << true;
+    QTest::newRow("bool nonsense") << "GVL_System.b_Test_Outputs" << "maybe" << "" << false;
     QTest::newRow("uint") << "GVL_Heating.Ch[1].CT_Upper_Ratio" << "65535" << "65535" << true;
     QTest::newRow("uint over range") << "GVL_Heating.Ch[1].CT_Upper_Ratio" << "65536" << ""
                                      << false;

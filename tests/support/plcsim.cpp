@@ -29,8 +29,8 @@ QRandomGenerator &octetGenerator()
 {
     // Seeded per process so that test executables running side by side pick different
     // addresses; a clash is still possible and handled by retrying.
-    static QRandomGenerator generator(
-        quint32(QCoreApplication::applicationPid()) ^ quint32(QDateTime::currentMSecsSinceEpoch()));
+    static QRandomGenerator generator(quint32(QCoreApplication::applicationPid())
+                                      ^ quint32(QDateTime::currentMSecsSinceEpoch()));
     return generator;
 }
 
@@ -96,7 +96,7 @@ bool PlcSim::startOn(int octet, bool *addressTaken)
         m_process.reset();
         return false;
     }
-    const QByteArray ready = "plc-sim ready " + address.toLatin1();
+    const QByteArray ready = "plc-sim ready " + address.toLatin1() + '\n';
     QByteArray output;
     QElapsedTimer clock;
     clock.start();
@@ -157,6 +157,12 @@ void PlcSim::stop()
             m_process->kill();
             m_process->waitForFinished(testTimeout(5000));
         }
+        // A sanitizer report or a crash of the simulator would otherwise go unseen.
+        const QByteArray errors = m_process->readAllStandardError();
+        if (m_process->exitStatus() != QProcess::NormalExit || m_process->exitCode() != 0
+            || !errors.isEmpty())
+            qWarning("plc-sim on %s ended with code %d: %s", qPrintable(address()),
+                     m_process->exitCode(), errors.constData());
     }
     m_control.reset();
     m_process.reset();
