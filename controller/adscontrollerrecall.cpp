@@ -338,7 +338,6 @@ void AdsController::uploadFileFromChPrivate(int channel, QString filename,
     const double tn = read(QStringLiteral("lr_Tn"), Double).toDouble();
     const double tv = read(QStringLiteral("lr_Tv"), Double).toDouble();
 
-    *slaveCount = 0;
     *slaveCount = quint16(qBound(0, read(QStringLiteral("ui_Num_Slaves"), UInt16).toInt(),
                                  kMaxSlaves));
     slaves->clear();

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr qint64 MaxLineBytes = 1 << 20;
+
 bool parseCode(const QString &text, quint32 *code)
 {
     bool ok = false;
@@ -56,6 +58,10 @@ void ControlServer::acceptClient()
 
 void ControlServer::readLines(QTcpSocket *client)
 {
+    if (!client->canReadLine() && client->bytesAvailable() > MaxLineBytes) {
+        client->abort(); // no line ever ends; a client like that is talking nonsense
+        return;
+    }
     while (client->canReadLine()) {
         QString line = QString::fromUtf8(client->readLine());
         while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
@@ -141,7 +147,7 @@ bool ControlServer::setSymbol(const QString &rest, QString *error)
         *error = QStringLiteral("unknown symbol %1").arg(name);
         return false;
     }
-    if (!m_symbols->setText(index, value, error))
+    if (!m_runtime->acceptsValue(index, value, error) || !m_symbols->setText(index, value, error))
         return false;
     m_runtime->symbolSet(index);
     return true;
@@ -166,18 +172,19 @@ bool ControlServer::fail(const QStringList &args, QString *error)
         return false;
     }
     const QString &access = args[1];
-    using A = AdsServer::Access;
-    if (access == QLatin1String("lookup") || access == QLatin1String("any"))
-        m_ads->setFailure(args[0], A::Lookup, code);
-    if (access == QLatin1String("read") || access == QLatin1String("any"))
-        m_ads->setFailure(args[0], A::Read, code);
-    if (access == QLatin1String("write") || access == QLatin1String("any"))
-        m_ads->setFailure(args[0], A::Write, code);
     static const QStringList kinds{"lookup", "read", "write", "any"};
     if (!kinds.contains(access)) {
         *error = QStringLiteral("unknown access %1").arg(access);
         return false;
     }
+    using A = AdsServer::Access;
+    const bool any = access == QLatin1String("any");
+    if (any || access == QLatin1String("lookup"))
+        m_ads->setFailure(args[0], A::Lookup, code);
+    if (any || access == QLatin1String("read"))
+        m_ads->setFailure(args[0], A::Read, code);
+    if (any || access == QLatin1String("write"))
+        m_ads->setFailure(args[0], A::Write, code);
     return true;
 }
 

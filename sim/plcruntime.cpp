@@ -183,6 +183,17 @@ void PlcRuntime::updateSystemTime()
     m_s->setString(m_systemTime, now.toString(QStringLiteral("'DT#'yyyy-MM-dd-HH:mm:ss")));
 }
 
+bool PlcRuntime::acceptsValue(int index, const QString &value, QString *error) const
+{
+    // The ring arrays have RingMax slots; a larger reported size would send the station
+    // after elements that do not exist.
+    if (index == m_ringSize && value.trimmed().toInt() > PlcSymbols::RingMax) {
+        *error = QStringLiteral("the ring holds at most %1 points").arg(PlcSymbols::RingMax);
+        return false;
+    }
+    return true;
+}
+
 void PlcRuntime::symbolSet(int index)
 {
     for (auto &channel : m_channels)

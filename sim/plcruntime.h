@@ -30,6 +30,8 @@ public:
     // Control-channel commands of the PLC behaviour; Unknown for any other verb.
     CommandResult command(const QString &verb, const QStringList &args, QStringList *data,
                           QString *error);
+    // Asked before a control-channel "set": false (with a reason) for values the PLC cannot take.
+    bool acceptsValue(int index, const QString &value, QString *error) const;
     // Told after a control-channel "set", so the model can take the new value over.
     void symbolSet(int index);
 

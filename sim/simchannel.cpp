@@ -34,7 +34,8 @@ const char *const ringArrays[] = {
 
 SimChannel::SimChannel(SymbolTable *symbols, int channel)
     : m_s(symbols), m_channel(channel),
-      m_prefix(QStringLiteral("GVL_Heating.Ch[%1].").arg(channel)), m_noise(quint32(channel) * 7919u + 17u)
+      m_prefix(QStringLiteral("GVL_Heating.Ch[%1].").arg(channel)),
+      m_noise(quint32(channel) * 7919u + 17u) // fixed seeds: runs repeat exactly
 {
     m_modeAutomatic = sym("Mode_Automatic");
     m_modeManual = sym("Mode_Manual");
@@ -94,6 +95,13 @@ SimChannel::SimChannel(SymbolTable *symbols, int channel)
     m_logged = sym("ui_num_logged_points");
     for (int a = 0; a < 4; ++a)
         m_ring[a] = sym(QStringLiteral("%1[1]").arg(QLatin1String(ringArrays[a])));
+    for (int s = 0; s < PlcSymbols::RecipeSteps; ++s) {
+        const QString entry = QStringLiteral("Recipe.Steps[%1].").arg(s);
+        m_steps.append(Step{sym(entry + "is_Rate"), sym(entry + "Rate"),
+                            sym(entry + "Rate_End_Temperature"), sym(entry + "is_Hold"),
+                            sym(entry + "Hold_Time_Days"), sym(entry + "Hold_Time_Hours"),
+                            sym(entry + "Hold_Time_Minutes")});
+    }
     for (const QString &flag : PlcSymbols::channelFaultFlags())
         m_faultFlags << sym(flag);
 }
@@ -223,10 +231,8 @@ void SimChannel::beginStep(int step)
 {
     m_holdElapsed = 0;
     const int last = qMin(int(m_s->uintAt(m_numSteps)), PlcSymbols::RecipeSteps);
-    const QString entry = m_prefix + QStringLiteral("Recipe.Steps[%1].").arg(step);
     const bool valid = step < last
-                       && (m_s->boolAt(m_s->indexOf(entry + QStringLiteral("is_Rate")))
-                           || m_s->boolAt(m_s->indexOf(entry + QStringLiteral("is_Hold"))));
+                       && (m_s->boolAt(m_steps[step].isRate) || m_s->boolAt(m_steps[step].isHold));
     if (!valid) {
         stop(); // the recipe is done
         return;
@@ -249,14 +255,15 @@ bool SimChannel::rampTowards(double target, double ratePerHour, double seconds)
 void SimChannel::runRecipe(double seconds)
 {
     const int step = int(m_s->uintAt(m_currentStep));
-    const QString entry = m_prefix + QStringLiteral("Recipe.Steps[%1].").arg(step);
-    const auto value = [&](const char *field) {
-        return m_s->doubleAt(m_s->indexOf(entry + QLatin1String(field)));
-    };
-    if (m_s->boolAt(m_s->indexOf(entry + QStringLiteral("is_Rate")))) {
+    if (step >= PlcSymbols::RecipeSteps) {
+        stop();
+        return;
+    }
+    const Step &refs = m_steps[step];
+    if (m_s->boolAt(refs.isRate)) {
         m_holding = false;
-        const double rate = value("Rate");
-        const double end = value("Rate_End_Temperature");
+        const double rate = m_s->doubleAt(refs.rate);
+        const double end = m_s->doubleAt(refs.end);
         const bool reached = rampTowards(end, rate, seconds);
         const double left = rate > 0 ? qAbs(end - m_s->doubleAt(m_desired)) / rate * 60.0 : 0;
         m_s->setUInt(m_minutesLeft, quint32(qMin(65535.0, std::ceil(left))));
@@ -266,8 +273,8 @@ void SimChannel::runRecipe(double seconds)
     }
     m_holding = true;
     m_holdElapsed += seconds;
-    const double total = ((value("Hold_Time_Days") * 24 + value("Hold_Time_Hours")) * 60
-                          + value("Hold_Time_Minutes")) * 60;
+    const double total = ((m_s->uintAt(refs.days) * 24.0 + m_s->uintAt(refs.hours)) * 60
+                          + m_s->uintAt(refs.minutes)) * 60;
     const double left = total - m_holdElapsed;
     m_s->setUInt(m_minutesLeft, quint32(qBound(0.0, std::ceil(left / 60.0), 65535.0)));
     if (left <= 0)

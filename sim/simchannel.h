@@ -70,6 +70,10 @@ private:
     int m_numSteps, m_currentStep, m_minutesLeft;
     int m_index, m_rollOver, m_logged;
     int m_ring[4];
+    struct Step {
+        int isRate, rate, end, isHold, days, hours, minutes;
+    };
+    QVector<Step> m_steps;
     QVector<int> m_faultFlags;
     double m_temperature = 0; // the part's true temperature; the reading adds noise
     bool m_holding = true;    // the set point stands still (soak, or pre-heat reached)

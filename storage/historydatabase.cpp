@@ -71,10 +71,13 @@ const char *const SchemaStatements[] = {
     // idx_point puts is_running before time, so a query that does not filter on the
     // running flag cannot use it for a time range or for the order: SQLite would read and
     // sort every row of the channel. These serve the series, the newest-point queries and
-    // the name lookups; their order (time, then id for rows of the same time) is the
-    // index's own order, since every index ends in the row id.
-    "CREATE INDEX IF NOT EXISTS idx_point_time ON point (channel, type, time)",
-    "CREATE INDEX IF NOT EXISTS idx_tolerance_time ON toleranceValues (channel, time)",
+    // the name lookups in their order (time, then id for rows of the same time). The two
+    // series indexes also carry the columns the series read, so that a week of samples
+    // comes from a few hundred adjacent index pages instead of one table page per row.
+    "CREATE INDEX IF NOT EXISTS idx_point_time "
+    "ON point (channel, type, time, id, is_running, value)",
+    "CREATE INDEX IF NOT EXISTS idx_tolerance_time "
+    "ON toleranceValues (channel, time, id, valueU, valueD)",
     "CREATE INDEX IF NOT EXISTS idx_channel_names_time ON channel_names (channel, time)",
     "CREATE INDEX IF NOT EXISTS idx_heat_cycles_time ON heat_cycles (channel, time)",
     "CREATE INDEX IF NOT EXISTS idx_note_time ON note (channel, time)",
@@ -285,13 +288,11 @@ bool HistoryDatabase::insertModePoint(int channel, const QDateTime &time, const 
         return false;
     }
     if (!m_db.transaction()) {
-        qCWarning(lcHistory).noquote() << "Failed to execute query: "
-                                       << m_db.lastError().text();
+        qCWarning(lcHistory).noquote() << "Failed to execute query: " + m_db.lastError().text();
         return false;
     }
     const auto fail = [this](const QSqlQuery &query) {
-        qCWarning(lcHistory).noquote() << "Failed to execute query: "
-                                       << query.lastError().text();
+        qCWarning(lcHistory).noquote() << "Failed to execute query: " + query.lastError().text();
         m_db.rollback();
         return false;
     };
@@ -327,8 +328,7 @@ bool HistoryDatabase::insertModePoint(int channel, const QDateTime &time, const 
         }
     }
     if (!m_db.commit()) {
-        qCWarning(lcHistory).noquote() << "Failed to execute query: "
-                                       << m_db.lastError().text();
+        qCWarning(lcHistory).noquote() << "Failed to execute query: " + m_db.lastError().text();
         m_db.rollback();
         return false;
     }
@@ -407,8 +407,7 @@ bool HistoryDatabase::updateChannelName(int channel, const QDateTime &time,
         qCDebug(lcHistory).noquote() << " Channle name change success! " + name;
         return true;
     }
-    qCWarning(lcHistory).noquote() << " Channle name change FAIL! "
-                                   << query.lastError().text();
+    qCWarning(lcHistory).noquote() << " Channle name change FAIL! " + query.lastError().text();
     return false;
 }
 

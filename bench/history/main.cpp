@@ -30,7 +30,7 @@ const qint64 RunningMs = 2 * DayMs;
 const qint64 ModePointMs = 4 * 3600 * 1000LL;
 
 const QString OursBase = QStringLiteral("ours");
-const QString PartBase = QStringLiteral("part");
+const QString BaselineBase = QStringLiteral("baseline");
 
 qint64 g_end = 0;    // time of the newest sample
 qint64 g_start = 0;  // time of the oldest sample
@@ -202,7 +202,7 @@ struct Figure
 {
     QString name;
     double ours = 0;
-    double part = 0;
+    double baseline = 0;
 };
 
 std::vector<std::pair<QString, std::function<void(HistoryDatabase &, int)>>> hotCalls()
@@ -259,11 +259,11 @@ int main(int argc, char *argv[])
     g_end = QDateTime::currentMSecsSinceEpoch() / SampleMs * SampleMs;
     g_start = g_end - Days * DayMs;
 
-    // The Part's schema: every table, idx_point and nothing else.
+    // The baseline: every table, with idx_point as the only index.
     QStringList stationIndexes;
     {
         HistoryDatabase schema(QStringLiteral("schema"));
-        if (!schema.openDatabase(PartBase)) {
+        if (!schema.openDatabase(BaselineBase)) {
             std::fprintf(stderr, "cannot create the history file\n");
             return 1;
         }
@@ -271,7 +271,7 @@ int main(int argc, char *argv[])
     QElapsedTimer timer;
     timer.start();
     {
-        Sqlite db(PartBase + "-DB.db");
+        Sqlite db(BaselineBase + "-DB.db");
         stationIndexes = db.column("SELECT name FROM sqlite_master WHERE type='index' AND "
                                    "name LIKE 'idx%' AND name <> 'idx_point'");
         for (const QString &index : qAsConst(stationIndexes))
@@ -279,14 +279,14 @@ int main(int argc, char *argv[])
         writeMonth(db);
     }
     const double buildSeconds = secondsSince(timer);
-    if (!QFile::copy(PartBase + "-DB.db", OursBase + "-DB.db")) {
+    if (!QFile::copy(BaselineBase + "-DB.db", OursBase + "-DB.db")) {
         std::fprintf(stderr, "cannot copy the history file\n");
         return 1;
     }
     {
         // Opening the copy through the station runs its schema statements; here they must
         // not add the indexes, so their names are taken by indexes of an empty table.
-        Sqlite db(PartBase + "-DB.db");
+        Sqlite db(BaselineBase + "-DB.db");
         db.exec("CREATE TABLE bench_placeholder (x INTEGER)");
         for (const QString &index : qAsConst(stationIndexes))
             db.exec(("CREATE INDEX " + index + " ON bench_placeholder (x)").toUtf8().constData());
@@ -299,9 +299,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     const double upgradeSeconds = secondsSince(timer);
-    HistoryDatabase part(QStringLiteral("part"));
-    if (!part.openDatabase(PartBase)) {
-        std::fprintf(stderr, "cannot open %s\n", qPrintable(PartBase));
+    HistoryDatabase baseline(QStringLiteral("baseline"));
+    if (!baseline.openDatabase(BaselineBase)) {
+        std::fprintf(stderr, "cannot open %s\n", qPrintable(BaselineBase));
         return 1;
     }
 
@@ -319,16 +319,17 @@ int main(int argc, char *argv[])
         figure.name = call.first;
         const auto &function = call.second;
         figure.ours = medianMs([&](int run) { function(ours, run); }, 50);
-        figure.part = medianMs([&](int run) { function(part, run); }, 50);
-        std::printf("%-34s %12.3f %16.3f\n", qPrintable(figure.name), figure.ours, figure.part);
+        figure.baseline = medianMs([&](int run) { function(baseline, run); }, 50);
+        std::printf("%-34s %12.3f %16.3f\n", qPrintable(figure.name), figure.ours,
+                    figure.baseline);
         std::fflush(stdout);
         figures.push_back(figure);
     }
     const auto slowest = std::max_element(figures.begin(), figures.end(),
                                           [](const Figure &a, const Figure &b) {
-                                              return a.part < b.part;
+                                              return a.baseline < b.baseline;
                                           });
     std::printf("slowest with idx_point alone: %s\n", qPrintable(slowest->name));
-    std::printf("ratio: %.1f\n", slowest->part / std::max(slowest->ours, 1e-6));
+    std::printf("ratio: %.1f\n", slowest->baseline / std::max(slowest->ours, 1e-6));
     return 0;
 }

@@ -365,6 +365,7 @@ int main(int argc, char *argv[])
     std::printf("CPU time per request: %.2f us (bare round trip: %.2f us)\n",
                 1000.0 * cpuPerCycle / requests, bareCpuUs);
     std::printf("bare round trip median: %.2f us\n", bareUs);
+    std::printf("cycle time per request: %.2f us\n", 1000.0 * cycleMs / requests);
     std::printf("ratio: %.3f\n", cycleMs / (requests * bareUs / 1000.0));
     return 0;
 }

@@ -143,8 +143,9 @@ int main(int argc, char *argv[])
     if (status != 0)
         return status;
 
+    // One pause before the first chunk and one after each chunk taken.
     const int chunks = (kPoints + kChunk - 1) / kChunk;
-    const double floorMs = chunks * kSettleMs + requests * roundTrip / 1000.0;
+    const double floorMs = (chunks + 1) * kSettleMs + requests * roundTrip / 1000.0;
     std::printf("points recalled: %d in %d chunks\n", points, chunks);
     std::printf("recall: %.0f ms (%.1f s)\n", recallMs, recallMs / 1000.0);
     std::printf("requests during the recall: %lld, bare read round trip: %.1f us\n",

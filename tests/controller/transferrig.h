@@ -236,7 +236,9 @@ private:
             [rec](QList<double> offsets) { rec->offsets << offsets; }, q);
         QObject::connect(
             c, &AdsController::event_starting_backup_read, r,
-            [rec](int ch, int n) { rec->backupEvents << QStringLiteral("start %1 %2").arg(ch).arg(n); },
+            [rec](int ch, int n) {
+                rec->backupEvents << QStringLiteral("start %1 %2").arg(ch).arg(n);
+            },
             q);
         QObject::connect(
             c, &AdsController::channelBackupDataRead, r,
@@ -248,7 +250,9 @@ private:
             q);
         QObject::connect(
             c, &AdsController::event_num_points_read, r,
-            [rec](int ch, int n) { rec->backupEvents << QStringLiteral("points %1 %2").arg(ch).arg(n); },
+            [rec](int ch, int n) {
+                rec->backupEvents << QStringLiteral("points %1 %2").arg(ch).arg(n);
+            },
             q);
         QObject::connect(
             c, &AdsController::event_done_reading_backup, r,

@@ -91,6 +91,7 @@ private slots:
     void openWithEmptyAddressDisconnects();
     void getterValues_data();
     void getterValues();
+    void peerAddressAndNetId_data();
     void peerAddressAndNetId();
 
     // the polling cycle
@@ -297,12 +298,24 @@ void TestAdsController::getterValues()
     QCOMPARE(actual, expected);
 }
 
+void TestAdsController::peerAddressAndNetId_data()
+{
+    // %1 is the simulator's last address byte.
+    QTest::addColumn<QString>("text");
+    QTest::newRow("dotted address") << "127.0.0.%1";
+    QTest::newRow("a part above 255 is skipped") << "127.0.0.300.%1";
+    QTest::newRow("an empty part is skipped") << "127..0.0.%1";
+}
+
 void TestAdsController::peerAddressAndNetId()
 {
+    QFETCH(QString, text);
     auto sim = startSim();
     QVERIFY(sim);
     ControllerRig rig(2, 24);
-    QVERIFY(openAndWaitReady(rig, *sim));
+    const int before = rig.count("dataReady");
+    rig.open(text.arg(sim->lastOctet()));
+    QVERIFY(rig.waitFor("dataReady", before + 1, testTimeout(5000)));
     QStringList peer;
     QVERIFY(sim->command("peer", &peer));
     QVERIFY2(peer.contains(QStringLiteral("target_netid %1.1.1").arg(sim->address())),

@@ -282,7 +282,9 @@ void TestControllerRecall::recallWholeFile()
 
     m_rig->controller->uploadFile(channel, name);
     QVERIFY(m_rig->waitFor(
-        [this] { return !m_rig->record.uploads.isEmpty() || !m_rig->record.uploadFailed.isEmpty(); },
+        [this] {
+            return !m_rig->record.uploads.isEmpty() || !m_rig->record.uploadFailed.isEmpty();
+        },
         30000));
     QVERIFY(m_rig->record.uploadFailed.isEmpty());
     const TransferRecord::Upload upload = m_rig->record.uploads.first();
@@ -295,7 +297,9 @@ void TestControllerRecall::recallWholeFile()
     // The header as the controller published it, the fields of other modes left empty.
     const QString data = kFile + QStringLiteral("Recalled_Data.");
     auto number = [&](const QString &field) { return m_rig->sim.get(data + field).toDouble(); };
-    auto time = [&](const char *field) { return int(number("sTim_Start_Time." + QString(field))); };
+    auto time = [&](const char *field) {
+        return int(number(QStringLiteral("sTim_Start_Time.") + field));
+    };
     const QDateTime start(QDate(time("wYear"), time("wMonth"), time("wDay")),
                           QTime(time("wHour"), time("wMinute"), time("wSecond"),
                                 time("wMilliseconds")));

@@ -80,6 +80,7 @@ private slots:
     void readRecipe();
     void readRecipeFailureIsSignalled_data();
     void readRecipeFailureIsSignalled();
+    void pollingRecipeStepFailureClosesLink();
 
     void writeRecipeOrder();
     void writeRecipeCurveIsLimited_data();
@@ -337,6 +338,28 @@ void TestControllerTransfers::readRecipeFailureIsSignalled()
     QVERIFY(m_rig->record.readFinished.isEmpty());
     QCOMPARE(m_rig->record.disconnects, 0); // a transfer leaves the link open
     QVERIFY(m_rig->controller->failedVariables().contains(recipeSymbol(channel, failing)));
+    m_rig->controller->clearFailedVariables();
+}
+
+void TestControllerTransfers::pollingRecipeStepFailureClosesLink()
+{
+    // The polling cycle reads the recipes through the same reader: a recipe that cannot be
+    // read whole is a failed read there, which closes the link.
+    QVERIFY(simSetAll({recipeSymbol(0, "Num_Steps=2"), recipeSymbol(0, "Steps[0].is_Rate=true"),
+                       recipeSymbol(0, "Steps[1].is_Rate=false"),
+                       recipeSymbol(0, "Steps[1].is_Hold=true")}));
+    QVERIFY(m_rig->sim.command("fail " + recipeSymbol(0, "Steps[1].Hold_Time_Minutes") + " read"));
+    m_rig->controller->refresh();
+    QVERIFY(m_rig->waitFor([this] { return m_rig->record.disconnects > 0; }));
+    QVERIFY(m_rig->settle());
+    QVERIFY(m_rig->record.recipeChanged.isEmpty());
+
+    m_rig->sim.command(QStringLiteral("unfail *"));
+    QString why;
+    QVERIFY2(m_rig->reconnect(&why), qPrintable(why));
+    QVERIFY(m_rig->settle());
+    QCOMPARE(m_rig->record.recipeChanged.first().first, 0);
+    QCOMPARE(m_rig->record.recipeChanged.first().second.stepCount(), 2);
     m_rig->controller->clearFailedVariables();
 }
 

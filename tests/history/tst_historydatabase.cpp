@@ -352,9 +352,10 @@ void TestHistoryDatabase::createsIndexes_data()
     QTest::addColumn<QString>("columns");
 
     QTest::newRow("idx_point") << "idx_point" << "point" << "channel,type,is_running,time";
-    QTest::newRow("point by time") << "idx_point_time" << "point" << "channel,type,time";
+    QTest::newRow("point by time")
+        << "idx_point_time" << "point" << "channel,type,time,id,is_running,value";
     QTest::newRow("tolerances by time")
-        << "idx_tolerance_time" << "toleranceValues" << "channel,time";
+        << "idx_tolerance_time" << "toleranceValues" << "channel,time,id,valueU,valueD";
     QTest::newRow("names by time")
         << "idx_channel_names_time" << "channel_names" << "channel,time";
     QTest::newRow("heat cycles by time")
@@ -636,7 +637,8 @@ void TestHistoryDatabase::notesKeepTheirText()
     note.channel = 2;
     note.time = minute(30);
     note.value = 650.5;
-    note.label = QStringLiteral("it's done; DROP TABLE note; -- \"quoted\" Grüße");
+    const QString label = QStringLiteral("it's done; DROP TABLE note; -- \"quoted\" Grüße");
+    note.label = label;
     const qint64 first = db.insertNote(note);
     QVERIFY(first > 0);
     note.label = QStringLiteral("second");
@@ -647,7 +649,7 @@ void TestHistoryDatabase::notesKeepTheirText()
     QList<ChartNote> notes = db.readNotes(2, QDateTime(), QDateTime());
     QCOMPARE(notes.size(), 2);
     QCOMPARE(notes.at(0).id, second);  // oldest time first
-    QCOMPARE(notes.at(1).label, QStringLiteral("it's done; DROP TABLE note; -- \"quoted\" Grüße"));
+    QCOMPARE(notes.at(1).label, label);
     QCOMPARE(notes.at(1).value, 650.5);
 
     note.id = first;
@@ -1265,7 +1267,7 @@ void TestHistoryDatabase::cleanDatabase()
              kept.section(' ', 0, 0));
     QStringList keptPoints;
     for (const DataPoint &point : db.readSeries(3, 0, QDateTime(), QDateTime()))
-        keptPoints << QString(point.is_running ? "r" : "s") + QString::number(minuteOf(point.time));
+        keptPoints << (point.is_running ? "r" : "s") + QString::number(minuteOf(point.time));
     QCOMPARE(keptPoints.join(' '), kept);
     const int keptSetPoints = db.readSeries(3, 1, QDateTime(), QDateTime()).size();
     QCOMPARE(keptSetPoints, keptPoints.size());
@@ -1311,7 +1313,8 @@ void TestHistoryDatabase::hotQueriesUseIndexes()
     QVERIFY(recorder.isAttached());
     runQuery(db, query);
     const QStringList statements = recorder.statements().filter(
-        QRegularExpression(QStringLiteral("^\\s*SELECT"), QRegularExpression::CaseInsensitiveOption));
+        QRegularExpression(QStringLiteral("^\\s*SELECT"),
+                           QRegularExpression::CaseInsensitiveOption));
     QVERIFY2(!statements.isEmpty(), "no SELECT seen");
 
     PlainSql plain(FileName);
@@ -1322,7 +1325,8 @@ void TestHistoryDatabase::hotQueriesUseIndexes()
         QVERIFY2(!plan.join('\n').contains(QLatin1String("TEMP B-TREE")), qPrintable(text));
         QVERIFY2(plan.join('\n').contains(QLatin1String("USING ")), qPrintable(text));
         for (const QString &step : plan) {
-            if (step.startsWith(QLatin1String("SCAN ")) || step.startsWith(QLatin1String("SEARCH ")))
+            if (step.startsWith(QLatin1String("SCAN "))
+                || step.startsWith(QLatin1String("SEARCH ")))
                 QVERIFY2(step.contains(QLatin1String(" USING ")), qPrintable(text));
         }
     }

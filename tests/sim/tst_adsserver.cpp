@@ -311,6 +311,9 @@ void TestAdsServer::serviceErrors_data()
     QTest::newRow("read, truncated request") << CmdRead << C::u32(0xF005) << 0x705u;
     QTest::newRow("write, data shorter than its length")
         << CmdWrite << C::u32(0xF005) + C::u32(1) + C::u32(8) + QByteArray(2, '\0') << 0x705u;
+    QTest::newRow("readwrite, data shorter than its length")
+        << CmdReadWrite << C::u32(0xF003) + C::u32(0) + C::u32(4) + C::u32(30) + QByteArray("GVL")
+        << 0x705u;
     QTest::newRow("release, wrong size")
         << CmdWrite << C::u32(0xF006) + C::u32(0) + C::u32(2) + QByteArray(2, '\0') << 0x705u;
 }

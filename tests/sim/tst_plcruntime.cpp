@@ -199,22 +199,25 @@ void TestPlcRuntime::skipThroughRecipe()
 
 void TestPlcRuntime::recipeRunsToItsEnd()
 {
-    // 100 °F at 600 °F/h and a 10-minute soak: 20 PLC minutes, 2 s at speed 600.
+    // 100 °F at 600 °F/h and a 30-minute soak: 40 PLC minutes, 4 s at speed 600.
     QVERIFY(m_sim->set(ch(3, "Actual_Temperature"), QStringLiteral("70")));
-    writeRecipe(3, {"rate 600 170", "hold 0 0 10"});
+    writeRecipe(3, {"rate 600 170", "hold 0 0 30"});
     QVERIFY(run({"set " + ch(3, "Start") + " true", "speed 600"}));
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->get(ch(3, "Recipe.Current_Step")), QStringLiteral("1"),
                               testTimeout(5000));
     QCOMPARE(m_sim->get(ch(3, "Desired_Temperature")), QStringLiteral("170"));
-    QVERIFY(m_sim->get(QStringLiteral("GVL_Heating.Ch_data[3].ui_minutes_left_in_step")).toInt()
-            <= 10);
     QCOMPARE(m_sim->get(ch(3, "Actual_Upper_Toll")), QStringLiteral("195"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_sim->get(ch(3, "Running")), QStringLiteral("false"),
-                              testTimeout(5000));
+    QCOMPARE(m_sim->get(ch(3, "Actual_Lower_Toll")), QStringLiteral("145"));
+    QVERIFY(m_sim->get(QStringLiteral("GVL_Heating.Ch_data[3].ui_minutes_left_in_step")).toInt()
+            <= 30);
+    // The part has followed the ramp.
     QVERIFY(qAbs(m_sim->get(ch(3, "Actual_Temperature")).toDouble() - 170) < 15);
     QVERIFY(m_sim->get(ch(3, "lr_Contactor_count")).toDouble() >= 1);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim->get(ch(3, "Running")), QStringLiteral("false"),
+                              testTimeout(8000));
     QCOMPARE(m_sim->get(QStringLiteral("GVL_Heating.Ch_data[3].ui_minutes_left_in_step")),
              QStringLiteral("0"));
+    QCOMPARE(m_sim->get(ch(3, "Output")), QStringLiteral("false"));
 }
 
 void TestPlcRuntime::preheatRampsAndHolds()
@@ -341,6 +344,8 @@ void TestPlcRuntime::ringLogsOnItsInterval()
     QTRY_VERIFY_WITH_TIMEOUT(m_sim->get(ch(23, "ui_roll_over_count")).toInt() >= 1,
                              testTimeout(5000));
     QVERIFY(!m_sim->command(QStringLiteral("loginterval 0")));
+    QVERIFY(!m_sim->set(QStringLiteral("GVL_System.ui_num_point_between_Log_writes"),
+                        QStringLiteral("101")));
 }
 
 QStringList TestPlcRuntime::recall(int channel, const QString &file, bool *eof)
