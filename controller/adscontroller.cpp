@@ -10,11 +10,10 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cmath>
-#include <limits>
 #include <memory>
 
 #include "controller/adsconnection.h"
+#include "controller/roundhalfup.h"
 #include "storage/settingsstore.h"
 
 namespace {
@@ -39,20 +38,6 @@ qint64 monotonicMs()
         return started;
     }();
     return clock.elapsed();
-}
-
-// Nearest integer, halves upward. Cached values come from the controller, so NaN and values
-// beyond int must not reach the conversion.
-int roundHalfUp(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double rounded = std::floor(value + 0.5);
-    if (rounded >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (rounded <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(rounded);
 }
 
 // For a.b.c.d: 1, 1, d, c, b, a. Parts that are no decimal number below 256 are skipped.

@@ -10,10 +10,10 @@
 #include <QThread>
 #include <QTime>
 
-#include <cmath>
 #include <limits>
 
 #include "controller/adsconnection.h"
+#include "controller/roundhalfup.h"
 
 namespace {
 
@@ -32,18 +32,6 @@ constexpr qint64 kRecallProgressMs = 200;
 
 const QString kRecall = QStringLiteral("GVL_FileRecall.");
 const QString kRecalled = QStringLiteral("GVL_FileRecall.Recalled_Data.");
-
-int roundHalfUp(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double rounded = std::floor(value + 0.5);
-    if (rounded >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (rounded <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(rounded);
-}
 
 // Sleeps in short slices so that an abort from the GUI thread is seen within a few ms.
 void sleepUnlessAborted(int milliseconds, const std::atomic<bool> &abort)

@@ -7,10 +7,9 @@
 #include <QMutexLocker>
 #include <QtEndian>
 
-#include <cmath>
-#include <limits>
 
 #include "controller/adsconnection.h"
+#include "controller/roundhalfup.h"
 
 namespace {
 
@@ -26,20 +25,6 @@ QString recipePrefix(int channel)
 QString stepPrefix(int channel, int step)
 {
     return recipePrefix(channel) + QStringLiteral("Steps[%1].").arg(step);
-}
-
-// Nearest integer with halves upward. The value comes from the controller, so NaN and
-// values beyond int must not reach the conversion (undefined behaviour).
-int roundHalfUp(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double rounded = std::floor(value + 0.5);
-    if (rounded >= double(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (rounded <= double(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return int(rounded);
 }
 
 } // namespace

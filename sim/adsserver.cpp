@@ -1,9 +1,9 @@
 #include "sim/adsserver.h"
 
+#include "sim/adslistener.h"
 #include "sim/adssession.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
+#include <system_error>
 
 namespace {
 
@@ -13,8 +13,9 @@ constexpr quint16 CommandRead = 2;
 
 } // namespace
 
-AdsServer::AdsServer(SymbolTable *symbols, const QHostAddress &address, QObject *parent)
-    : QObject(parent), m_symbols(symbols), m_address(address)
+AdsServer::AdsServer(SymbolTable *symbols, std::mutex *plcLock, const QHostAddress &address,
+                     QObject *parent)
+    : QObject(parent), m_symbols(symbols), m_lock(plcLock), m_address(address)
 {
     const quint32 ip = address.toIPv4Address();
     m_netId.append(char(ip >> 24)).append(char(ip >> 16)).append(char(ip >> 8)).append(char(ip));
@@ -23,14 +24,19 @@ AdsServer::AdsServer(SymbolTable *symbols, const QHostAddress &address, QObject 
 
 AdsServer::~AdsServer()
 {
-    dropConnections();
+    {
+        const std::lock_guard<std::mutex> locker(*m_lock);
+        dropConnections();
+    }
+    // A session still serving a request finishes it (the lock is free now) and then ends.
+    qDeleteAll(m_sessions);
 }
 
 bool AdsServer::listen(QString *error)
 {
     if (!m_tcp) {
-        m_tcp = new QTcpServer(this);
-        connect(m_tcp, &QTcpServer::newConnection, this, &AdsServer::acceptConnections);
+        m_tcp = new AdsListener(this);
+        connect(m_tcp, &AdsListener::connectionAccepted, this, &AdsServer::acceptConnection);
     }
     if (m_tcp->isListening())
         return true;
@@ -52,26 +58,39 @@ bool AdsServer::setRefusing(bool refusing, QString *error)
 
 void AdsServer::dropConnections()
 {
-    const QVector<AdsSession *> sessions = m_sessions;
-    m_sessions.clear();
-    for (AdsSession *session : sessions)
-        delete session;
+    for (AdsSession *session : qAsConst(m_sessions))
+        session->close();
 }
 
-void AdsServer::acceptConnections()
+void AdsServer::acceptConnection(qintptr descriptor)
 {
-    while (QTcpSocket *socket = m_tcp->nextPendingConnection()) {
-        ++m_counters.connections;
-        auto *session = new AdsSession(this, socket);
-        m_sessions.append(session);
-        connect(session, &AdsSession::closed, this, [this, session] { forgetSession(session); });
+    deleteClosedSessions();
+    const std::lock_guard<std::mutex> locker(*m_lock);
+    ++m_counters.connections;
+    try {
+        m_sessions.append(new AdsSession(this, descriptor));
+    } catch (const std::system_error &) {
+        // Out of threads: the session's socket has closed the connection, as a full PLC would.
     }
 }
 
-void AdsServer::forgetSession(AdsSession *session)
+// A closed session waits for the next connection (or the server's end) to be deleted: its
+// thread is joined here, on the main thread and without the lock, which a thread cut off by
+// "drop" may still be waiting for. Nothing crosses threads but that lock.
+void AdsServer::deleteClosedSessions()
 {
-    if (m_sessions.removeOne(session))
-        session->deleteLater();
+    QVector<AdsSession *> closed;
+    {
+        const std::lock_guard<std::mutex> locker(*m_lock);
+        for (AdsSession *session : qAsConst(m_sessions)) {
+            if (!session->isOpen())
+                closed.append(session);
+        }
+    }
+    for (AdsSession *session : qAsConst(closed)) {
+        m_sessions.removeOne(session);
+        delete session;
+    }
 }
 
 void AdsServer::setStalled(bool stalled)
@@ -141,5 +160,13 @@ int AdsServer::openHandles() const
     int count = 0;
     for (const AdsSession *session : m_sessions)
         count += session->handleCount();
+    return count;
+}
+
+int AdsServer::openConnections() const
+{
+    int count = 0;
+    for (const AdsSession *session : m_sessions)
+        count += session->isOpen() ? 1 : 0;
     return count;
 }

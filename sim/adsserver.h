@@ -5,13 +5,20 @@
 #include <QObject>
 #include <QStringList>
 #include <QVector>
+#include <mutex>
 
+class AdsListener;
 class AdsSession;
-class QTcpServer;
 class SymbolTable;
 
 // The PLC's AMS/TCP endpoint: accepts ADS clients on port 48898 of one loopback address and
 // holds what all their sessions share: the symbols, the injected failures and the request log.
+//
+// Each connection is served by a thread of its own (AdsSession). Everything the sessions
+// share with the control channel and the PLC cycle, which run on the main thread, is guarded
+// by one PLC lock, held for one request, one control command or one step of the PLC cycle:
+// the symbols, the runtime and the state behind the functions below. Only listen() and
+// setRefusing(), which touch nothing but the main thread's listener, go without it.
 class AdsServer : public QObject
 {
     Q_OBJECT
@@ -40,11 +47,15 @@ public:
     static constexpr quint16 TcpPort = 48898;
     static constexpr quint16 AmsPort = 851;
 
-    AdsServer(SymbolTable *symbols, const QHostAddress &address, QObject *parent = nullptr);
+    AdsServer(SymbolTable *symbols, std::mutex *plcLock, const QHostAddress &address,
+              QObject *parent = nullptr);
+    // Closes every connection and waits for the serving threads.
     ~AdsServer() override;
 
     bool listen(QString *error);
     bool setRefusing(bool refusing, QString *error);
+    std::mutex &lock() const { return *m_lock; }
+    // Closes every connection now, even one whose thread is blocked in the socket.
     void dropConnections();
 
     SymbolTable *symbols() const { return m_symbols; }
@@ -69,19 +80,20 @@ public:
 
     Counters &counters() { return m_counters; }
     int openHandles() const;
-    int openConnections() const { return m_sessions.size(); }
+    int openConnections() const;
     void setPeer(const Peer &peer) { m_peer = peer; }
     Peer peer() const { return m_peer; }
 
 private:
-    void acceptConnections();
-    void forgetSession(AdsSession *session);
+    void acceptConnection(qintptr descriptor);
+    void deleteClosedSessions();
 
     SymbolTable *m_symbols;
+    std::mutex *m_lock;
     QHostAddress m_address;
     QByteArray m_netId;
-    QTcpServer *m_tcp = nullptr;
-    QVector<AdsSession *> m_sessions;
+    AdsListener *m_tcp = nullptr;
+    QVector<AdsSession *> m_sessions; // the main thread's; closed ones until the next accept
     quint32 m_nextHandle = 0x10000001;
     bool m_stalled = false;
     int m_answerBeforeStall = -1; // -1: no "stall after" pending

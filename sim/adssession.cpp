@@ -3,9 +3,10 @@
 #include "sim/adsserver.h"
 #include "sim/symboltable.h"
 
-#include <QTcpSocket>
-#include <QTimer>
 #include <QtEndian>
+#include <chrono>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -13,7 +14,8 @@ constexpr int TcpHeaderSize = 6;
 constexpr int AmsHeaderSize = 32;
 // Anything above this cannot be a request to this PLC; the stream is then beyond repair.
 constexpr quint32 MaxAmsLength = 1 << 20;
-constexpr int SplitPauseMs = 2;
+constexpr std::chrono::milliseconds SplitPause(2);
+constexpr int ReceiveChunk = 64 * 1024;
 
 constexpr quint16 CmdDeviceInfo = 1;
 constexpr quint16 CmdRead = 2;
@@ -93,59 +95,73 @@ bool hasLengthField(quint16 command)
 
 } // namespace
 
-AdsSession::AdsSession(AdsServer *server, QTcpSocket *socket)
-    : QObject(server), m_server(server), m_socket(socket), m_splitTimer(new QTimer(this))
+AdsSession::AdsSession(AdsServer *server, qintptr descriptor)
+    : m_server(server), m_socket(descriptor)
 {
-    m_socket->setParent(this);
-    m_splitTimer->setSingleShot(true);
-    m_splitTimer->setInterval(SplitPauseMs);
-    connect(m_splitTimer, &QTimer::timeout, this, &AdsSession::drain);
-    connect(m_socket, &QTcpSocket::readyRead, this, &AdsSession::readFrames);
-    connect(m_socket, &QTcpSocket::disconnected, this, &AdsSession::close);
+    m_thread = std::thread(&AdsSession::run, this);
 }
 
 AdsSession::~AdsSession()
 {
-    m_socket->disconnect(this);
-    m_socket->abort();
+    m_socket.shutdown();
+    m_thread.join();
 }
 
 void AdsSession::close()
 {
-    if (m_closing)
-        return;
-    m_closing = true;
+    m_closed = true;
     m_handles.clear();
-    m_socket->abort();
-    emit closed();
+    m_socket.shutdown();
 }
 
-void AdsSession::readFrames()
+void AdsSession::run()
 {
-    m_buffer.append(m_socket->readAll());
-    while (!m_closing && takeFrame()) {
+    std::vector<char> chunk(ReceiveChunk);
+    while (true) {
+        const int n = m_socket.receive(chunk.data(), ReceiveChunk);
+        if (n <= 0)
+            break;
+        m_buffer.append(chunk.data(), n);
+        if (!serveFrames())
+            break;
     }
+    // The peer sees the end at once; the descriptor is closed when the session is deleted,
+    // so that a "drop" can never hit a number the system has given to someone else.
+    m_socket.shutdown();
+    const std::lock_guard<std::mutex> locker(m_server->lock());
+    m_closed = true;
+    m_handles.clear();
 }
 
-bool AdsSession::takeFrame()
+// False once the connection is to be closed.
+bool AdsSession::serveFrames()
 {
-    if (m_buffer.size() < TcpHeaderSize)
-        return false;
-    const quint16 reserved = u16(m_buffer, 0);
-    const quint32 length = u32(m_buffer, 2);
-    if (length < AmsHeaderSize || length > MaxAmsLength) {
-        close();
-        return false;
+    while (m_buffer.size() >= TcpHeaderSize) {
+        const quint16 reserved = u16(m_buffer, 0);
+        const quint32 length = u32(m_buffer, 2);
+        if (length < AmsHeaderSize || length > MaxAmsLength)
+            return false;
+        if (quint32(m_buffer.size()) < TcpHeaderSize + length)
+            return true;
+        const QByteArray frame = m_buffer.mid(TcpHeaderSize, int(length));
+        m_buffer.remove(0, TcpHeaderSize + int(length));
+        Outgoing out;
+        {
+            const std::lock_guard<std::mutex> locker(m_server->lock());
+            if (m_closed || !serveFrame(frame, reserved, &out))
+                return false;
+        }
+        if (!transmit(out))
+            return false;
     }
-    if (quint32(m_buffer.size()) < TcpHeaderSize + length)
-        return false;
-    const QByteArray frame = m_buffer.mid(TcpHeaderSize, int(length));
-    m_buffer.remove(0, TcpHeaderSize + int(length));
+    return true;
+}
+
+bool AdsSession::serveFrame(const QByteArray &frame, quint16 reserved, Outgoing *out)
+{
     ++m_server->counters().framesIn;
-    if (u32(frame, 20) != length - AmsHeaderSize) {
-        close();
+    if (u32(frame, 20) != quint32(frame.size() - AmsHeaderSize))
         return false;
-    }
     // Non-zero leading bytes are router commands, which a PLC endpoint does not take.
     if (reserved != 0 || (u16(frame, 18) & FlagResponse))
         return true;
@@ -157,11 +173,11 @@ bool AdsSession::takeFrame()
     request.command = u16(frame, 16);
     request.invokeId = u32(frame, 28);
     request.data = frame.mid(AmsHeaderSize);
-    serve(request);
+    *out = serve(request);
     return true;
 }
 
-void AdsSession::serve(const Request &request)
+AdsSession::Outgoing AdsSession::serve(const Request &request)
 {
     AdsServer::Peer peer;
     peer.sourceNetId = request.source;
@@ -170,7 +186,7 @@ void AdsSession::serve(const Request &request)
     peer.targetPort = request.targetPort;
     m_server->setPeer(peer);
     if (!m_server->admitRequest())
-        return;
+        return Outgoing();
     ++m_server->counters().requests;
     Reply reply = dispatch(request);
     const quint32 error = reply.amsError ? reply.amsError : reply.result;
@@ -179,7 +195,7 @@ void AdsSession::serve(const Request &request)
         reply.logLine += QStringLiteral(" error ") + hex(error);
     }
     m_server->log(reply.logLine);
-    send(request, reply);
+    return spoil(request, reply);
 }
 
 AdsSession::Reply AdsSession::dispatch(const Request &request)
@@ -389,10 +405,12 @@ QByteArray AdsSession::encode(const Request &request, const Reply &reply,
     return frame;
 }
 
-void AdsSession::send(const Request &request, const Reply &reply)
+// The reply as it goes out: intact, or spoiled the way "malform" asked for.
+AdsSession::Outgoing AdsSession::spoil(const Request &request, const Reply &reply)
 {
     const AdsServer::Malform kind = m_server->takeMalform(request.command);
-    QByteArray frame = encode(request, reply, kind == AdsServer::Malform::Short ? 64 : 0);
+    Outgoing out;
+    out.bytes = encode(request, reply, kind == AdsServer::Malform::Short ? 64 : 0);
     constexpr int CommandAt = TcpHeaderSize + 16;
     constexpr int InvokeAt = TcpHeaderSize + 28;
     switch (kind) {
@@ -400,51 +418,36 @@ void AdsSession::send(const Request &request, const Reply &reply)
     case AdsServer::Malform::Short:
         break;
     case AdsServer::Malform::Split:
-        queue(frame, true);
-        return;
+        out.split = true;
+        break;
     case AdsServer::Malform::Merge: {
-        QByteArray stray = frame;
+        QByteArray stray = out.bytes;
         patchU32(stray, InvokeAt, request.invokeId ^ 0xA5A5A5A5u);
-        frame.prepend(stray);
+        out.bytes.prepend(stray);
         break;
     }
     case AdsServer::Malform::BadInvoke:
-        patchU32(frame, InvokeAt, request.invokeId ^ 0x5A5A5A5Au);
+        patchU32(out.bytes, InvokeAt, request.invokeId ^ 0x5A5A5A5Au);
         break;
     case AdsServer::Malform::BadLength:
-        patchU32(frame, 2, 0x7FFFFFF0u);
+        patchU32(out.bytes, 2, 0x7FFFFFF0u);
         break;
     case AdsServer::Malform::BadCmd:
-        patchU16(frame, CommandAt, quint16(request.command % 9 + 1));
+        patchU16(out.bytes, CommandAt, quint16(request.command % 9 + 1));
         break;
     }
-    queue(frame, false);
+    return out;
 }
 
-void AdsSession::queue(const QByteArray &bytes, bool split)
+bool AdsSession::transmit(const Outgoing &out)
 {
-    const bool idle = m_out.isEmpty();
-    m_out.append(Chunk{bytes, split});
-    if (idle)
-        drain();
-}
-
-void AdsSession::drain()
-{
-    while (!m_out.isEmpty()) {
-        Chunk &chunk = m_out.first();
-        if (!chunk.split) {
-            m_socket->write(chunk.bytes);
-            m_out.removeFirst();
-            continue;
-        }
-        m_socket->write(chunk.bytes.left(1));
-        m_socket->flush();
-        chunk.bytes.remove(0, 1);
-        if (chunk.bytes.isEmpty())
-            m_out.removeFirst();
-        if (!m_out.isEmpty())
-            m_splitTimer->start();
-        return;
+    if (!out.split)
+        return m_socket.sendAll(out.bytes.constData(), out.bytes.size());
+    for (int i = 0; i < out.bytes.size(); ++i) {
+        if (i > 0)
+            std::this_thread::sleep_for(SplitPause);
+        if (!m_socket.sendAll(out.bytes.constData() + i, 1))
+            return false;
     }
+    return true;
 }

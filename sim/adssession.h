@@ -1,28 +1,33 @@
 #pragma once
 
+#include "sim/blockingsocket.h"
+
 #include <QByteArray>
 #include <QHash>
-#include <QList>
-#include <QObject>
 #include <QString>
+#include <thread>
 
 class AdsServer;
-class QTcpSocket;
-class QTimer;
 
-// One ADS client connection: reassembles AMS/TCP frames, answers each request the way a TC3
-// PLC runtime does, and owns the symbol handles created on it (they die with the connection).
-class AdsSession : public QObject
+// One ADS client connection, served by a thread of its own with blocking socket calls:
+// reassembles AMS/TCP frames, answers each request the way a TC3 PLC runtime does, and owns
+// the symbol handles created on it (they die with the connection). Each request is served
+// under the server's PLC lock; the socket is read and written outside it.
+class AdsSession
 {
-    Q_OBJECT
 public:
-    AdsSession(AdsServer *server, QTcpSocket *socket);
-    ~AdsSession() override;
+    // Starts serving at once.
+    AdsSession(AdsServer *server, qintptr descriptor);
+    // Closes the connection and waits for the thread to end. Call without the PLC lock.
+    ~AdsSession();
+    AdsSession(const AdsSession &) = delete;
+    AdsSession &operator=(const AdsSession &) = delete;
 
+    // These three with the PLC lock held.
+    bool isOpen() const { return !m_closed; }
     int handleCount() const { return m_handles.size(); }
-
-signals:
-    void closed();
+    // Serves nothing more, forgets the handles and wakes the thread, which then ends.
+    void close();
 
 private:
     struct Request {
@@ -40,14 +45,15 @@ private:
         QByteArray data;     // the part behind result (and the length field, where it has one)
         QString logLine;
     };
-    struct Chunk {
-        QByteArray bytes;
+    struct Outgoing {
+        QByteArray bytes;    // empty when the request goes unanswered
         bool split = false;
     };
 
-    void readFrames();
-    bool takeFrame();
-    void serve(const Request &request);
+    void run();
+    bool serveFrames();
+    bool serveFrame(const QByteArray &frame, quint16 reserved, Outgoing *out);
+    Outgoing serve(const Request &request);
     Reply dispatch(const Request &request);
     Reply read(quint32 group, quint32 offset, quint32 length);
     Reply write(quint32 group, quint32 offset, const QByteArray &data);
@@ -56,16 +62,13 @@ private:
     Reply readByName(const QByteArray &nameBytes, quint32 readLength);
     Reply release(const QByteArray &data);
     QByteArray encode(const Request &request, const Reply &reply, quint32 adsLengthExtra) const;
-    void send(const Request &request, const Reply &reply);
-    void queue(const QByteArray &bytes, bool split);
-    void drain();
-    void close();
+    Outgoing spoil(const Request &request, const Reply &reply);
+    bool transmit(const Outgoing &out);
 
     AdsServer *m_server;
-    QTcpSocket *m_socket;
-    QTimer *m_splitTimer;
-    QByteArray m_buffer;
-    QHash<quint32, int> m_handles; // handle -> symbol index
-    QList<Chunk> m_out;
-    bool m_closing = false;
+    BlockingSocket m_socket;
+    QByteArray m_buffer;           // the serving thread's only
+    QHash<quint32, int> m_handles; // handle -> symbol index; under the PLC lock
+    bool m_closed = false;         // under the PLC lock
+    std::thread m_thread;
 };

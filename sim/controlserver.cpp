@@ -32,8 +32,8 @@ QString netIdText(const QByteArray &netId)
 } // namespace
 
 ControlServer::ControlServer(SymbolTable *symbols, AdsServer *ads, PlcRuntime *runtime,
-                             QObject *parent)
-    : QObject(parent), m_symbols(symbols), m_ads(ads), m_runtime(runtime),
+                             std::mutex *plcLock, QObject *parent)
+    : QObject(parent), m_symbols(symbols), m_ads(ads), m_runtime(runtime), m_lock(plcLock),
       m_tcp(new QTcpServer(this))
 {
     connect(m_tcp, &QTcpServer::newConnection, this, &ControlServer::acceptClient);
@@ -66,22 +66,31 @@ void ControlServer::readLines(QTcpSocket *client)
         QString line = QString::fromUtf8(client->readLine());
         while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
             line.chop(1);
-        QStringList data;
-        QString error;
-        const bool ok = execute(line, &data, &error);
-        QByteArray out;
-        // A value or a name as sent may hold line breaks, which would end the reply early.
-        for (QString d : qAsConst(data))
-            out += d.replace(QLatin1Char('\n'), QLatin1Char(' '))
-                       .replace(QLatin1Char('\r'), QLatin1Char(' ')).toUtf8() + '\n';
-        out += ok ? QByteArray("ok\n") : "err " + error.toUtf8() + '\n';
-        client->write(out);
+        bool ok = false;
+        client->write(answer(line, &ok));
         client->flush();
         if (ok && line.trimmed() == QLatin1String("quit")) {
             emit quitRequested();
             return;
         }
     }
+}
+
+// The whole reply is made under the lock: its lines may share text with the PLC's own (the
+// request log), which an ADS session may change as soon as the lock is free.
+QByteArray ControlServer::answer(const QString &line, bool *ok)
+{
+    const std::lock_guard<std::mutex> locker(*m_lock);
+    QStringList data;
+    QString error;
+    *ok = execute(line, &data, &error);
+    QByteArray out;
+    // A value or a name as sent may hold line breaks, which would end the reply early.
+    for (QString d : qAsConst(data))
+        out += d.replace(QLatin1Char('\n'), QLatin1Char(' '))
+                   .replace(QLatin1Char('\r'), QLatin1Char(' ')).toUtf8() + '\n';
+    out += *ok ? QByteArray("ok\n") : "err " + error.toUtf8() + '\n';
+    return out;
 }
 
 bool ControlServer::execute(const QString &line, QStringList *data, QString *error)

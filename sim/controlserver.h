@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QObject>
 #include <QStringList>
+#include <mutex>
 
 class AdsServer;
 class PlcRuntime;
@@ -16,8 +17,9 @@ class ControlServer : public QObject
 {
     Q_OBJECT
 public:
+    // Each command runs under plcLock, which the ADS sessions and the PLC cycle also take.
     ControlServer(SymbolTable *symbols, AdsServer *ads, PlcRuntime *runtime,
-                  QObject *parent = nullptr);
+                  std::mutex *plcLock, QObject *parent = nullptr);
 
     bool listen(const QHostAddress &address, quint16 port, QString *error);
 
@@ -27,6 +29,8 @@ signals:
 private:
     void acceptClient();
     void readLines(QTcpSocket *client);
+    // Runs one request line and returns the reply's bytes.
+    QByteArray answer(const QString &line, bool *ok);
     // Returns false with an error text; data lines go to *data.
     bool execute(const QString &line, QStringList *data, QString *error);
     bool setSymbol(const QString &rest, QString *error);
@@ -41,5 +45,6 @@ private:
     SymbolTable *m_symbols;
     AdsServer *m_ads;
     PlcRuntime *m_runtime;
+    std::mutex *m_lock;
     QTcpServer *m_tcp;
 };

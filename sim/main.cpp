@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QHostAddress>
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
@@ -60,11 +61,14 @@ int main(int argc, char *argv[])
     if (!portOk || controlPort < 1 || controlPort > 65535)
         return fail(ExitUsage, QStringLiteral("--control-port must be 1-65535"));
 
+    // ADS connections are served in threads of their own; they, the control channel and the
+    // PLC cycle take turns at the PLC's state under this lock.
+    std::mutex plcLock;
     SymbolTable symbols;
     PlcSymbols::publish(symbols);
-    PlcRuntime runtime(&symbols, channels, speed);
-    AdsServer ads(&symbols, address);
-    ControlServer control(&symbols, &ads, &runtime);
+    PlcRuntime runtime(&symbols, &plcLock, channels, speed);
+    AdsServer ads(&symbols, &plcLock, address);
+    ControlServer control(&symbols, &ads, &runtime, &plcLock);
     QObject::connect(&control, &ControlServer::quitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 

@@ -7,6 +7,7 @@
 
 #include <QTimer>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -24,8 +25,9 @@ bool parseNumber(const QString &text, double *value)
 
 } // namespace
 
-PlcRuntime::PlcRuntime(SymbolTable *symbols, int channels, double speed, QObject *parent)
-    : QObject(parent), m_s(symbols), m_speed(speed), m_timer(new QTimer(this))
+PlcRuntime::PlcRuntime(SymbolTable *symbols, std::mutex *plcLock, int channels, double speed,
+                       QObject *parent)
+    : QObject(parent), m_s(symbols), m_lock(plcLock), m_speed(speed), m_timer(new QTimer(this))
 {
     for (int c = 0; c < PlcSymbols::ChannelCount; ++c)
         m_channels.push_back(std::make_unique<SimChannel>(symbols, c));
@@ -113,6 +115,7 @@ int PlcRuntime::ringSize() const
 
 void PlcRuntime::cycle()
 {
+    std::unique_lock<std::mutex> locker(*m_lock);
     const qint64 now = m_clock.elapsed();
     const double seconds = (now - m_lastCycleMs) / 1000.0 * m_speed;
     m_lastCycleMs = now;
@@ -121,11 +124,11 @@ void PlcRuntime::cycle()
     for (auto &channel : m_channels)
         channel->servicePushButtons();
     if (seconds > 0)
-        advance(seconds);
+        advance(seconds, locker);
     m_recall->cycle();
 }
 
-void PlcRuntime::advance(double seconds)
+void PlcRuntime::advance(double seconds, std::unique_lock<std::mutex> &locker)
 {
     // The process moves in steps of at most a PLC second, so that a fast clock still gives
     // a smooth temperature and points logged at their proper moments.
@@ -133,6 +136,12 @@ void PlcRuntime::advance(double seconds)
     const double step = seconds / steps;
     const bool f = fahrenheit();
     for (int i = 0; i < steps; ++i) {
+        if (i > 0) {
+            // ADS requests waiting for the lock go between two steps of a long catch-up.
+            locker.unlock();
+            std::this_thread::yield();
+            locker.lock();
+        }
         for (auto &channel : m_channels) {
             if (channel->isSlave())
                 channel->followMaster(*m_channels[size_t(channel->masterChannel())]);

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QStringList>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class FileRecall;
@@ -23,7 +24,10 @@ public:
 
     static constexpr int CycleMs = 100;
 
-    PlcRuntime(SymbolTable *symbols, int channels, double speed, QObject *parent = nullptr);
+    // The cycle takes plcLock for each of its steps; command(), acceptsValue() and symbolSet()
+    // expect the caller to hold it.
+    PlcRuntime(SymbolTable *symbols, std::mutex *plcLock, int channels, double speed,
+               QObject *parent = nullptr);
     ~PlcRuntime() override;
 
     void start();
@@ -38,7 +42,7 @@ public:
 private:
     void setDefaults(int channels);
     void cycle();
-    void advance(double seconds);
+    void advance(double seconds, std::unique_lock<std::mutex> &locker);
     void acknowledgeFaults();
     void updateThermocouples();
     void updateSystemTime();
@@ -50,6 +54,7 @@ private:
     CommandResult logPoints(const QStringList &args, QString *error);
 
     SymbolTable *m_s;
+    std::mutex *m_lock;
     double m_speed;
     double m_logInterval = 60.0;  // PLC seconds between two ring points
     double m_sinceLog = 0;

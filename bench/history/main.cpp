@@ -17,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/support/benchrun.h"
 #include "storage/historydatabase.h"
 
 namespace {
@@ -194,8 +195,7 @@ double medianMs(const std::function<void(int)> &call, int maxRuns)
         if (run >= 3 && total.elapsed() > 1000)
             break;
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(times);
 }
 
 struct Figure

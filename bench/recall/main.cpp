@@ -6,15 +6,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 
 #include <cstdio>
-#include <functional>
 
+#include "bench/support/benchrun.h"
 #include "controller/adsconnection.h"
 #include "controller/adscontroller.h"
 #include "storage/recipe.h"
@@ -26,19 +23,6 @@ constexpr int kPoints = 10000;
 constexpr int kChunk = 100;            // points per chunk of the simulated controller
 constexpr double kSettleMs = 500.0;    // the pause before every wait for a chunk
 constexpr int kRoundTrips = 2000;
-
-bool waitUntil(const std::function<bool()> &condition, int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // Microseconds per read by handle on a link of its own.
 double roundTripMicroseconds(const QString &address)
@@ -68,11 +52,7 @@ double roundTripMicroseconds(const QString &address)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("PLC_SIM")) {
-        const QString sim = QDir(QCoreApplication::applicationDirPath())
-                                .absoluteFilePath(QStringLiteral("../../sim/plc-sim"));
-        qputenv("PLC_SIM", QFileInfo(sim).absoluteFilePath().toLocal8Bit());
-    }
+    useBuiltSimulator();
     qRegisterMetaType<Recipe>("Recipe");
     qRegisterMetaType<ChannelMode>("ChannelMode");
     qRegisterMetaType<QList<double>>("QList<double>");
@@ -84,14 +64,10 @@ int main(int argc, char *argv[])
     QDir::setCurrent(workDir.path());
 
     PlcSim sim({QStringLiteral("--channels"), QStringLiteral("1")});
-    if (!sim.start()) {
-        std::fprintf(stderr, "cannot start plc-sim: %s\n", qPrintable(sim.lastError()));
-        return 1;
-    }
-    if (!sim.command(QStringLiteral("addfile 0 1 bench.csv %1 0").arg(kPoints))) {
-        std::fprintf(stderr, "plc-sim has no addfile command\n");
-        return 1;
-    }
+    if (!sim.start())
+        return fail(qPrintable(QStringLiteral("cannot start plc-sim: ") + sim.lastError()));
+    if (!sim.command(QStringLiteral("addfile 0 1 bench.csv %1 0").arg(kPoints)))
+        return fail("plc-sim has no addfile command");
 
     QThread thread;
     auto *controller = new AdsController(1, 1);
@@ -117,10 +93,8 @@ int main(int argc, char *argv[])
     QMetaObject::invokeMethod(controller, "initialize", Qt::QueuedConnection);
     QMetaObject::invokeMethod(controller, "openConnection", Qt::QueuedConnection);
     int status = 0;
-    if (!waitUntil([&] { return ready; }, 20000)) {
-        std::fprintf(stderr, "no dataReady\n");
-        status = 1;
-    }
+    if (!waitUntil([&] { return ready; }, 20000))
+        status = fail("no dataReady");
 
     const double roundTrip = status == 0 ? roundTripMicroseconds(sim.address()) : 0.0;
     const qint64 requestsBefore = sim.counters().value(QStringLiteral("requests"));
@@ -128,10 +102,8 @@ int main(int argc, char *argv[])
     timer.start();
     if (status == 0) {
         controller->uploadFile(0, QStringLiteral("bench.csv"));
-        if (!waitUntil([&] { return finished || failed; }, 15 * 60 * 1000) || failed) {
-            std::fprintf(stderr, "recall did not finish\n");
-            status = 1;
-        }
+        if (!waitUntil([&] { return finished || failed; }, 15 * 60 * 1000) || failed)
+            status = fail("recall did not finish");
     }
     const double recallMs = timer.nsecsElapsed() / 1e6;
     // Polling goes on meanwhile; its requests count too, as they would in the station.

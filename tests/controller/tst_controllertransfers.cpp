@@ -8,30 +8,12 @@
 
 #include "controller/adscontroller.h"
 #include "tests/controller/transferrig.h"
+#include "tests/support/recipesteps.h"
 
 using ControllerCall = std::function<void(AdsController *)>;
 Q_DECLARE_METATYPE(ControllerCall)
 
 namespace {
-
-RecipeStep rateStep(int rate, int end)
-{
-    RecipeStep step;
-    step.type = RecipeStep::Rate;
-    step.rate = rate;
-    step.endTemperature = end;
-    return step;
-}
-
-RecipeStep soakStep(int days, int hours, int minutes)
-{
-    RecipeStep step;
-    step.type = RecipeStep::Soak;
-    step.holdDays = days;
-    step.holdHours = hours;
-    step.holdMinutes = minutes;
-    return step;
-}
 
 RecipeStep newStep()
 {

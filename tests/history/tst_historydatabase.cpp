@@ -10,6 +10,7 @@
 
 #include "storage/historydatabase.h"
 #include "tests/history/historyfixture.h"
+#include "tests/support/recipesteps.h"
 
 namespace {
 
@@ -69,25 +70,6 @@ Mode recipeMode(const QString &name, const QList<RecipeStep> &steps)
     mode.recipe.steps() = steps;
     mode.recipe.setCurvePercent(50);
     return mode;
-}
-
-RecipeStep rateStep(int rate, int endTemperature)
-{
-    RecipeStep step;
-    step.type = RecipeStep::Rate;
-    step.rate = rate;
-    step.endTemperature = endTemperature;
-    return step;
-}
-
-RecipeStep soakStep(int days, int hours, int minutes)
-{
-    RecipeStep step;
-    step.type = RecipeStep::Soak;
-    step.holdDays = days;
-    step.holdHours = hours;
-    step.holdMinutes = minutes;
-    return step;
 }
 
 QList<RecipeStep> threeSteps()

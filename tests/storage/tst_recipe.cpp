@@ -6,29 +6,11 @@
 
 #include "storage/recipe.h"
 #include "storage/temperatureunit.h"
+#include "tests/support/recipesteps.h"
 
 Q_DECLARE_METATYPE(RecipeStep)
 
 namespace {
-
-RecipeStep rateStep(int rate, int endTemperature)
-{
-    RecipeStep step;
-    step.type = RecipeStep::Rate;
-    step.rate = rate;
-    step.endTemperature = endTemperature;
-    return step;
-}
-
-RecipeStep soakStep(int days, int hours, int minutes)
-{
-    RecipeStep step;
-    step.type = RecipeStep::Soak;
-    step.holdDays = days;
-    step.holdHours = hours;
-    step.holdMinutes = minutes;
-    return step;
-}
 
 Recipe makeRecipe(const QString &name, const QList<RecipeStep> &steps, double curve)
 {

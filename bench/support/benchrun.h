@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+// What every benchmark's main() needs around its measurements.
+
+// The middle value of the rounds: robust against the odd round that the machine disturbed.
+double median(std::vector<double> values);
+
+// Prints "<program>: message" to stderr and returns main()'s exit code for a failure.
+int fail(const char *message);
+
+// Sleeps in the event loop until the condition holds (each event, and a tick, wake it to
+// check), so the wait itself costs no CPU time. False when timeoutMs passed first.
+bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
+
+// Points PLC_SIM at the plc-sim built beside the benchmarks unless it is set already.
+void useBuiltSimulator();

@@ -1,0 +1,6 @@
+#include "sim/adslistener.h"
+
+void AdsListener::incomingConnection(qintptr descriptor)
+{
+    emit connectionAccepted(descriptor);
+}
