@@ -71,6 +71,12 @@ void TestAdsServer::initTestCase()
 void TestAdsServer::init()
 {
     QVERIFY(m_client.connectTo(m_sim.address()));
+    // Counters count only this connection: the previous test's one may still be closing
+    // in its own serving thread, and this one is counted once it has been served.
+    m_client.sendRaw(m_client.frame(CmdReadState, QByteArray(), 0)); // keeps invoke ids at 1
+    QVERIFY(m_client.receive(testTimeout(3000)).received);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim.counters().value(QStringLiteral("open_connections")), 1,
+                              testTimeout(3000));
 }
 
 void TestAdsServer::cleanupTestCase()

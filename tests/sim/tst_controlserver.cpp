@@ -29,6 +29,8 @@ private slots:
     void stallDropsRequests();
     void stallAfter();
     void dropAndRefuse();
+    void endsBusyConnections_data();
+    void endsBusyConnections();
     void malformedReplies_data();
     void malformedReplies();
     void logNamesSymbols();
@@ -48,6 +50,12 @@ void TestControlServer::initTestCase()
 void TestControlServer::init()
 {
     QVERIFY(m_client.connectTo(m_sim.address()));
+    // Counters count only this connection: the previous test's one may still be closing
+    // in its own serving thread, and this one is counted once it has been served.
+    m_client.sendRaw(m_client.frame(CmdReadState, QByteArray(), 0)); // keeps invoke ids at 1
+    QVERIFY(m_client.receive(testTimeout(3000)).received);
+    QTRY_COMPARE_WITH_TIMEOUT(m_sim.counters().value(QStringLiteral("open_connections")), 1,
+                              testTimeout(3000));
     m_sim.clearLog();
 }
 
@@ -182,6 +190,48 @@ void TestControlServer::dropAndRefuse()
     QVERIFY(m_sim.command(QStringLiteral("refuse off")));
     QVERIFY(m_client.connectTo(m_sim.address()));
     QCOMPARE(m_client.request(CmdReadState, QByteArray()).result(), 0u);
+}
+
+void TestControlServer::endsBusyConnections_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("drop") << "drop";
+    QTest::newRow("quit") << "quit";
+}
+
+// Each connection is served by a thread of its own: one waiting for a request, one in the
+// middle of a reply sent a byte every few milliseconds (seconds in all). Both end at once.
+void TestControlServer::endsBusyConnections()
+{
+    QFETCH(QString, command);
+    PlcSim sim;
+    QVERIFY2(sim.start(), qPrintable(sim.lastError()));
+    RawAdsClient idle;
+    RawAdsClient busy;
+    QVERIFY(idle.connectTo(sim.address()));
+    QVERIFY(busy.connectTo(sim.address()));
+    const quint32 handle = busy.handleOf(QStringLiteral("GVL_Test.str_Long"));
+    QVERIFY(handle != 0);
+    QVERIFY(sim.command(QStringLiteral("malform split")));
+    busy.sendRaw(busy.frame(CmdRead, RawAdsClient::u32(0xF005) + RawAdsClient::u32(handle)
+                                         + RawAdsClient::u32(2001), 99));
+    QTRY_VERIFY_WITH_TIMEOUT(sim.log().contains(QStringLiteral("read GVL_Test.str_Long 2001")),
+                             testTimeout(3000));
+
+    QVERIFY(sim.command(command));
+    QVERIFY(idle.waitForClose(testTimeout(1000)));
+    QVERIFY(busy.waitForClose(testTimeout(1000)));
+    if (command == QLatin1String("quit")) {
+        RawAdsClient late;
+        QTRY_VERIFY_WITH_TIMEOUT(!late.connectTo(sim.address()), testTimeout(3000));
+        return;
+    }
+    const QMap<QString, qint64> counters = sim.counters();
+    QCOMPARE(counters.value(QStringLiteral("open_connections")), 0);
+    QCOMPARE(counters.value(QStringLiteral("open_handles")), 0);
+    RawAdsClient next;
+    QVERIFY(next.connectTo(sim.address()));
+    QCOMPARE(next.request(CmdReadState, QByteArray()).result(), 0u);
 }
 
 void TestControlServer::malformedReplies_data()
