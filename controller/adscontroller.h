@@ -422,7 +422,8 @@ private:
     void queueNextStep();
     void readOnTimer();
     bool readRecipes();
-    void actOnSystemVariable(Variable var, const QVariant &value);
+    // Acts on a system value just read; true when it reset the caches (a changed count).
+    bool actOnSystemVariable(Variable var, const QVariant &value);
     bool readFaultFlags(int channel, QVector<int> &codes);
     QVariant readOverTemperatureLimit(Variable var);
 

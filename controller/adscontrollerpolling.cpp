@@ -214,8 +214,12 @@ bool AdsController::readSystemVariables()
     }
     if (changed)
         emit systemVariableChanged(var, value);
-    actOnSystemVariable(var, value);
+    const bool countReset = actOnSystemVariable(var, value);
     QMutexLocker locker(&m_mutex);
+    // A refresh while the signals went out has put the position back to the start; this
+    // step must not move it on.
+    if (!countReset && !positionStillValid(position))
+        return true;
     // A changed count resets the position to the start of phase 0; advancing from there
     // goes on with the item after Num_Channels, or reads Num_Thermocouples again.
     if (++m_subIndex >= list.size()) {
@@ -226,16 +230,19 @@ bool AdsController::readSystemVariables()
     return true;
 }
 
-void AdsController::actOnSystemVariable(Variable var, const QVariant &value)
+bool AdsController::actOnSystemVariable(Variable var, const QVariant &value)
 {
     if (var >= TC_Assigned_to_channel_0 && var <= TC_Assigned_to_channel_23) {
         reportTcAssignment(var - TC_Assigned_to_channel_0, value.toInt());
-        return;
+        return false;
     }
     switch (var) {
-    case Num_Channels:
+    case Num_Channels: {
+        // Only this thread changes the count, so a difference means this step reset.
+        const int before = numChannels();
         setChannelsNumber(value.toInt());
-        break;
+        return numChannels() != before;
+    }
     case Num_Thermocouples: {
         QMutexLocker locker(&m_mutex);
         // Capped like the channel count: the thermocouple vectors are of fixed size.
@@ -244,6 +251,7 @@ void AdsController::actOnSystemVariable(Variable var, const QVariant &value)
             m_tcCount = count;
             resetCaches();
             emit TCcountChanged(count);
+            return true;
         }
         break;
     }
@@ -286,6 +294,7 @@ void AdsController::actOnSystemVariable(Variable var, const QVariant &value)
     default:
         break;
     }
+    return false;
 }
 
 // ---- phase 1: recipes, one channel per step ----
@@ -307,6 +316,8 @@ bool AdsController::readRecipes()
         return true;
     emit recipeChanged(position.index, recipe);
     QMutexLocker locker(&m_mutex);
+    if (!positionStillValid(position))
+        return true;
     if (++m_index >= m_channelCount) {
         m_phase = 2;
         m_index = 0;
@@ -533,6 +544,8 @@ bool AdsController::readChannelVariables()
     if (changed)
         emit channelVariableChanged(channel, var, value);
     QMutexLocker locker(&m_mutex);
+    if (!positionStillValid(position))
+        return true;
     if (++m_subIndex >= list.size()) {
         m_subIndex = 0;
         if (++m_index >= m_channelCount) {
@@ -575,6 +588,8 @@ bool AdsController::readTcVariables()
             emit channelTCVariableChanged(thermocouple, var, value);
     }
     QMutexLocker locker(&m_mutex);
+    if (!positionStillValid(position))
+        return true;
     if (++m_index >= m_channelCount) {
         m_phase = PhaseComplete;
         m_index = 0;

@@ -258,7 +258,15 @@ void AdsController::writeRecipeStep(int channel, Recipe recipe, int step_num)
 {
     if (step_num < 0 || step_num >= recipe.stepCount())
         return;
-    if (writeStepEntry(channel, step_num, recipe.steps().at(step_num))) {
+    // The same numbering as the whole write: steps not yet edited take no entry, so a step
+    // behind one of them lives at the entry after the edited steps before it.
+    int entry = 0;
+    for (int i = 0; i < step_num; ++i) {
+        const int type = recipe.steps().at(i).type;
+        if (type == RecipeStep::Rate || type == RecipeStep::Soak)
+            ++entry;
+    }
+    if (writeStepEntry(channel, entry, recipe.steps().at(step_num))) {
         emit writeRecipeFinished(channel);
     } else {
         qDebug() << "Recipe step write failed, channel" << channel << "step" << step_num;

@@ -471,9 +471,16 @@ QString encodeUsers(const QList<User> &users)
 
 QList<User> SettingsStore::users() const
 {
-    QMutexLocker lock(&m_mutex);
-    const QByteArray decoded =
-        QByteArray::fromBase64(m_settings->value(UsersKey).toString().toLatin1());
+    QString stored;
+    QString adminPassword;
+    {
+        QMutexLocker lock(&m_mutex);
+        stored = m_settings->value(UsersKey).toString();
+        adminPassword = textValue(QStringLiteral("default_admin_password_hash"));
+    }
+    // Each hash is a key derivation of a good fraction of a second: they are made outside the
+    // lock so that the controller thread's fault-ignore reads never wait for them.
+    const QByteArray decoded = QByteArray::fromBase64(stored.toLatin1());
     QList<User> list;
     if (!decoded.isEmpty()) {
         QDataStream stream(unscrambleBytes(decoded));
@@ -492,7 +499,8 @@ QList<User> SettingsStore::users() const
     }
     if (converted) {
         // The store is const to its readers, but this conversion is a one-time repair of an
-        // old file under the same lock.
+        // old file.
+        QMutexLocker lock(&m_mutex);
         auto *self = const_cast<SettingsStore *>(this);
         self->store(UsersKey, encodeUsers(list));
     }
@@ -500,7 +508,7 @@ QList<User> SettingsStore::users() const
     if (list.isEmpty()) {
         User admin;
         admin.name = QStringLiteral("admin");
-        admin.password = textValue(QStringLiteral("default_admin_password_hash"));
+        admin.password = adminPassword;
         admin.is_service_ = true;
         User supervisor;
         supervisor.name = QStringLiteral("Operator");

@@ -72,6 +72,8 @@ private slots:
     void writeRecipeFailureIsSignalled();
     void writeRecipeStep_data();
     void writeRecipeStep();
+    void writeRecipeStepUsesPackedEntries_data();
+    void writeRecipeStepUsesPackedEntries();
     void writeRecipeCurvePercent();
 
     void calibrationOffsets();
@@ -506,6 +508,37 @@ void TestControllerTransfers::writeRecipeStep()
     QCOMPARE(symbolsOf(m_rig->logLines("write", recipeSymbol(channel, QString()))), written);
     QCOMPARE(m_rig->record.writeFinished.size(), signalled ? 1 : 0);
     QVERIFY(m_rig->record.writeFailed.isEmpty());
+}
+
+void TestControllerTransfers::writeRecipeStepUsesPackedEntries_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QStringList>("written"); // symbol suffixes, in order
+
+    // The whole write puts rate, soak at entries 0 and 1; a single step must hit the same.
+    QTest::newRow("soak behind a new step")
+        << 2
+        << QStringList{"Steps[1].Hold_Time_Days", "Steps[1].Hold_Time_Hours",
+                       "Steps[1].Hold_Time_Minutes", "Steps[1].is_Rate", "Steps[1].is_Hold"};
+    QTest::newRow("new step behind the edited ones")
+        << 3 << QStringList{"Steps[2].is_Rate", "Steps[2].is_Hold"};
+}
+
+void TestControllerTransfers::writeRecipeStepUsesPackedEntries()
+{
+    QFETCH(int, step);
+    QFETCH(QStringList, written);
+    const int channel = 15;
+    const Recipe recipe = makeRecipe("Packed", 0,
+                                     {rateStep(1, 2), newStep(), soakStep(0, 3, 4), newStep()});
+
+    m_rig->sim.clearLog();
+    QVERIFY(m_rig->run([&] { m_rig->controller->writeRecipeStep(channel, recipe, step); }));
+
+    for (QString &suffix : written)
+        suffix = recipeSymbol(channel, suffix);
+    QCOMPARE(symbolsOf(m_rig->logLines("write", recipeSymbol(channel, QString()))), written);
+    QCOMPARE(m_rig->record.writeFinished.size(), 1);
 }
 
 void TestControllerTransfers::writeRecipeCurvePercent()
