@@ -403,12 +403,10 @@ private:
     QTimer *m_watchdogTimer = nullptr;
     bool m_alive = false;
 
-    // ---- further private state: the owner of each .cpp adds its members below ----
-    // adscontroller.cpp / adscontrollerpolling.cpp:
+    // ---- polling cycle state ----
     // Where the polling cycle stands, copied out under the mutex before a request.
     struct PollPosition
     {
-        int phase = 0;
         int index = 0;
         int subIndex = 0;
         int cycle = 0;
@@ -439,7 +437,7 @@ private:
     // belongs to the controller thread).
     QString m_netIdText;
 
-    // adscontrollertransfers.cpp / adscontrollerrecall.cpp:
+    // ---- transfers and recall ----
     // How the chunk transfer of a recall ended.
     enum class RecallEnd { EndOfFile, Faulted, Stopped };
     void queueWrite(const QString &name, Type type, const QVariant &value);
@@ -455,7 +453,6 @@ private:
     // request made meanwhile from the GUI thread.
     QVector<quint32> m_backupRequestSerial = QVector<quint32>(30, 0);
     bool m_recallWaitTimedOut = false;
-
 };
 
 Q_DECLARE_METATYPE(AdsController::Variable)

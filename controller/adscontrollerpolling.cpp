@@ -82,7 +82,6 @@ AdsController::PollPosition AdsController::pollPosition() const
 {
     QMutexLocker locker(&m_mutex);
     PollPosition position;
-    position.phase = m_phase;
     position.index = m_index;
     position.subIndex = m_subIndex;
     position.cycle = m_cycle;
