@@ -10,7 +10,8 @@ root=$(pwd)
 jobs=$(nproc 2>/dev/null || echo 4)
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev qtbase5-dev libqt5sql5-sqlite
-          libqt5charts5-dev qtmultimedia5-dev libsqlite3-dev)
+          libqt5charts5-dev qtmultimedia5-dev libsqlite3-dev
+          poppler-utils xvfb xauth)
 
 install_missing() {
     local missing=()
