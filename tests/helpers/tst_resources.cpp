@@ -334,5 +334,5 @@ void TestResources::styleSheetDeclarations()
     QCOMPARE(m_rules.at(index).declarations, declarations);
 }
 
-QTEST_MAIN(TestResources)
+QTEST_GUILESS_MAIN(TestResources)
 #include "tst_resources.moc"
