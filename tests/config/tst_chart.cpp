@@ -1,3 +1,5 @@
+#include <QToolButton>
+#include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 #include <QtTest>
@@ -15,6 +17,7 @@ private slots:
     void fitsAxesToData();
     void ignoresBadData_data();
     void ignoresBadData();
+    void reloadResetsZoom();
 };
 
 void TestChart::startsEmpty()
@@ -26,6 +29,9 @@ void TestChart::startsEmpty()
     QCOMPARE(chart.series(1)->count(), 0);
     QCOMPARE(chart.timeAxis()->max(), 12.0);
     QCOMPARE(chart.temperatureAxis()->max(), 100.0);
+    auto *reload = chart.findChild<QToolButton *>();
+    QVERIFY(reload);
+    QVERIFY(!reload->icon().isNull());
 }
 
 void TestChart::fitsAxesToData_data()
@@ -99,6 +105,24 @@ void TestChart::ignoresBadData()
     QCOMPARE(chart.series(1)->count(), 2);
     QCOMPARE(chart.timeAxis()->max(), 5.0);
     QCOMPARE(chart.temperatureAxis()->max(), 650.0);
+}
+
+void TestChart::reloadResetsZoom()
+{
+    Chart chart;
+    chart.resize(800, 500);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    chart.setSeriesData(1, {0, 5}, {60, 600});
+    auto *view = chart.findChild<QChartView *>();
+    QVERIFY(view);
+    view->chart()->zoomIn(QRectF(10, 10, 50, 50));
+    QVERIFY(view->chart()->isZoomed());
+    QVERIFY(chart.timeAxis()->max() < 5.0);
+    chart.findChild<QToolButton *>()->click();
+    QVERIFY(!view->chart()->isZoomed());
+    QCOMPARE(chart.timeAxis()->max(), 5.0);
+    QCOMPARE(view->rubberBand(), QChartView::RectangleRubberBand);
 }
 
 QTEST_MAIN(TestChart)
