@@ -186,7 +186,8 @@ QWidget *RecipeEditorDialog::createCurveGroup()
 QLayout *RecipeEditorDialog::createButtonColumn()
 {
     auto *column = new QVBoxLayout;
-    const auto addButton = [this, column](const QString &text, void (RecipeEditorDialog::*slot)()) {
+    using Slot = void (RecipeEditorDialog::*)();
+    const auto addButton = [this, column](const QString &text, Slot slot) {
         auto *button = new QPushButton(text, this);
         connect(button, &QPushButton::clicked, this, slot);
         column->addWidget(button);
@@ -498,7 +499,8 @@ void RecipeEditorDialog::onReadRecipeFinished(int channel, Recipe recipe)
 void RecipeEditorDialog::onReadRecipeFailed(int channel)
 {
     if (channel == m_lastChannel)
-        showWarning(this, QString(), tr("Recipe could not be read from ") + channelLabel(channel));
+        showWarning(this, QString(),
+                    tr("Recipe could not be read from ") + channelLabel(channel));
 }
 
 void RecipeEditorDialog::onWriteRecipeFinished(int channel)
@@ -512,7 +514,8 @@ void RecipeEditorDialog::onWriteRecipeFinished(int channel)
 void RecipeEditorDialog::onWriteRecipeFailed(int channel)
 {
     if (channel == m_lastChannel)
-        showWarning(this, QString(), tr("Recipe could not be written to ") + channelLabel(channel));
+        showWarning(this, QString(),
+                    tr("Recipe could not be written to ") + channelLabel(channel));
 }
 
 void RecipeEditorDialog::onUpdateButtons()

@@ -1,7 +1,6 @@
 #include <QtTest>
 
 #include <cmath>
-#include <limits>
 
 #include "config/recipepreview.h"
 #include "storage/recipe.h"
@@ -11,7 +10,6 @@ namespace {
 
 // Times and temperatures are sums and products of doubles: equal within this.
 const double Tolerance = 1e-9;
-const double None = std::numeric_limits<double>::quiet_NaN();
 
 bool near(double a, double b)
 {
@@ -20,7 +18,9 @@ bool near(double a, double b)
 
 QString point(const QVector<double> &times, const QVector<double> &temperatures, int i)
 {
-    return QStringLiteral("(%1, %2)").arg(times.value(i), 0, 'g', 12).arg(temperatures.value(i), 0, 'g', 12);
+    return QStringLiteral("(%1, %2)")
+        .arg(times.value(i), 0, 'g', 12)
+        .arg(temperatures.value(i), 0, 'g', 12);
 }
 
 Recipe recipeOf(const QList<RecipeStep> &steps)
