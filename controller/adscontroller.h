@@ -287,7 +287,10 @@ public:
     void reportTcAssignment(int thermocouple, int channel);
     bool readVariable(const QString &symbol, Type type, QVariant &value);
     bool readSystemVariable(Variable var, QVariant &value);
-    bool readRecipeFromPlc(int channel, Recipe &recipe);
+    // False when the name, curve or step count cannot be read. A step read that fails counts
+    // as false (a flag) or 0 (a value), so the recipe ends at an entry the controller cannot
+    // serve; *allStepsRead then says false and the symbol is among the failed variables.
+    bool readRecipeFromPlc(int channel, Recipe &recipe, bool *allStepsRead = nullptr);
 
 public slots:
     void initialize();

@@ -308,6 +308,9 @@ bool AdsController::readRecipes()
         m_subIndex = 0;
         return true;
     }
+    // Only the name, curve and step count fail the step. A step entry the controller cannot
+    // serve (a Num_Steps beyond its array, say) would otherwise drop the link at every cycle
+    // and the station would never become data-ready; it shows among the failed variables.
     Recipe recipe;
     if (!readRecipeFromPlc(position.index, recipe))
         return false;

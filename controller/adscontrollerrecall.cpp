@@ -19,7 +19,8 @@ namespace {
 
 // Counts and indexes below come from the controller; they are bounded before they size a
 // buffer or a loop so that a corrupt value cannot make the controller thread run for ever.
-constexpr int kMaxRingSize = 10000;
+// The ring size is a UINT on the controller, so every size up to 65535 is a real one.
+constexpr int kMaxRingSize = 65535;
 constexpr int kMaxChunkPoints = 10000;
 constexpr int kMaxSlaves = 24;
 constexpr int kBackupChannels = 30;
@@ -50,11 +51,18 @@ void AdsController::requestBackup(int channel, int firstIndex, int endIndex, int
 {
     if (channel < 0 || channel > 23)
         return;
+    // No controller has a ring this large (its size is a UINT). Cut to the range instead, a
+    // wrapped request would wrap at the wrong index and deliver wrong points without a word.
+    if (ringSize > kMaxRingSize) {
+        qDebug() << "Backup request of channel" << channel << "ignored: ring size" << ringSize
+                 << "is above" << kMaxRingSize;
+        return;
+    }
     QMutexLocker locker(&m_mutex);
     m_backupPending[channel] = true;
     m_backupFirst[channel] = firstIndex;
     m_backupEnd[channel] = endIndex;
-    m_ringSize = qBound(0, ringSize, kMaxRingSize);
+    m_ringSize = qMax(0, ringSize);
     ++m_backupRequestSerial[channel];
 }
 

@@ -125,10 +125,12 @@ Recipe AdsController::lastReadRecipe() const
     return m_lastReadRecipe;
 }
 
-bool AdsController::readRecipeFromPlc(int channel, Recipe &recipe)
+bool AdsController::readRecipeFromPlc(int channel, Recipe &recipe, bool *allStepsRead)
 {
     const QString prefix = recipePrefix(channel);
     recipe.steps().clear();
+    if (allStepsRead != nullptr)
+        *allStepsRead = false;
 
     QVariant value;
     if (!readVariable(prefix + QStringLiteral("Recipe_Name"), String, value))
@@ -141,39 +143,35 @@ bool AdsController::readRecipeFromPlc(int channel, Recipe &recipe)
         return false;
     const int stepCount = qMin(value.toInt(), kMaxRecipeSteps);
 
-    // A step whose flags or values could not be read would be delivered as a wrong step (a
-    // soak of 0 minutes, or a recipe cut short), so any failed read fails the whole read.
+    // A failed step read gives false or 0 (readVariable's value on failure), so an entry the
+    // controller cannot serve ends the recipe there; the symbol joins the failed set.
+    bool stepsRead = true;
+    const auto stepValue = [this, &stepsRead](const QString &symbol, Type type) {
+        QVariant read;
+        stepsRead = readVariable(symbol, type, read) && stepsRead;
+        return read;
+    };
     for (int i = 0; i < stepCount; ++i) {
         const QString step = stepPrefix(channel, i);
         RecipeStep entry;
-        if (!readVariable(step + QStringLiteral("is_Rate"), Bool, value))
-            return false;
-        if (value.toBool()) {
+        if (stepValue(step + QStringLiteral("is_Rate"), Bool).toBool()) {
             entry.type = RecipeStep::Rate;
-            if (!readVariable(step + QStringLiteral("Rate"), Double, value))
-                return false;
-            entry.rate = roundHalfUp(value.toDouble());
-            if (!readVariable(step + QStringLiteral("Rate_End_Temperature"), Double, value))
-                return false;
-            entry.endTemperature = roundHalfUp(value.toDouble());
+            entry.rate = roundHalfUp(stepValue(step + QStringLiteral("Rate"), Double).toDouble());
+            entry.endTemperature = roundHalfUp(
+                stepValue(step + QStringLiteral("Rate_End_Temperature"), Double).toDouble());
         } else {
-            if (!readVariable(step + QStringLiteral("is_Hold"), Bool, value))
-                return false;
-            if (!value.toBool())
+            if (!stepValue(step + QStringLiteral("is_Hold"), Bool).toBool())
                 break;
             entry.type = RecipeStep::Soak;
-            if (!readVariable(step + QStringLiteral("Hold_Time_Days"), UInt16, value))
-                return false;
-            entry.holdDays = value.toInt();
-            if (!readVariable(step + QStringLiteral("Hold_Time_Hours"), UInt16, value))
-                return false;
-            entry.holdHours = value.toInt();
-            if (!readVariable(step + QStringLiteral("Hold_Time_Minutes"), UInt16, value))
-                return false;
-            entry.holdMinutes = value.toInt();
+            entry.holdDays = stepValue(step + QStringLiteral("Hold_Time_Days"), UInt16).toInt();
+            entry.holdHours = stepValue(step + QStringLiteral("Hold_Time_Hours"), UInt16).toInt();
+            entry.holdMinutes =
+                stepValue(step + QStringLiteral("Hold_Time_Minutes"), UInt16).toInt();
         }
         recipe.steps().append(entry);
     }
+    if (allStepsRead != nullptr)
+        *allStepsRead = stepsRead;
     return true;
 }
 
@@ -181,7 +179,11 @@ void AdsController::readRecipe(int channel)
 {
     // Read into a copy and store it afterwards: the mutex is never held across requests.
     Recipe recipe = lastReadRecipe();
-    const bool ok = readRecipeFromPlc(channel, recipe);
+    // This transfer is asked for the recipe as the controller holds it: a step that could
+    // not be read would come back as a wrong step (a soak of 0 minutes, a recipe cut short),
+    // so any failed read fails the transfer.
+    bool stepsRead = false;
+    const bool ok = readRecipeFromPlc(channel, recipe, &stepsRead) && stepsRead;
     {
         QMutexLocker locker(&m_mutex);
         m_lastReadRecipe = recipe;

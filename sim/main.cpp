@@ -42,16 +42,21 @@ int main(int argc, char *argv[])
     const QCommandLineOption controlOption(QStringLiteral("control-port"),
         QStringLiteral("TCP port of the control channel."), QStringLiteral("port"),
         QStringLiteral("48900"));
-    parser.addOptions({addressOption, channelsOption, speedOption, controlOption});
+    const QCommandLineOption ringOption(QStringLiteral("ring-slots"),
+        QStringLiteral("Elements of each ring array of the reported channels, 1-65535."),
+        QStringLiteral("n"), QString::number(PlcSymbols::DefaultRingSlots));
+    parser.addOptions({addressOption, channelsOption, speedOption, controlOption, ringOption});
     parser.process(app);
 
     const QHostAddress address(parser.value(addressOption));
     bool channelsOk = false;
     bool speedOk = false;
     bool portOk = false;
+    bool ringOk = false;
     const int channels = parser.value(channelsOption).toInt(&channelsOk);
     const double speed = parser.value(speedOption).toDouble(&speedOk);
     const uint controlPort = parser.value(controlOption).toUInt(&portOk);
+    const int ringSlots = parser.value(ringOption).toInt(&ringOk);
     if (address.protocol() != QAbstractSocket::IPv4Protocol)
         return fail(ExitUsage, QStringLiteral("--address needs an IPv4 address"));
     if (!channelsOk || channels < 1 || channels > PlcSymbols::ChannelCount)
@@ -60,13 +65,15 @@ int main(int argc, char *argv[])
         return fail(ExitUsage, QStringLiteral("--speed must be 0 (clock stopped) or more"));
     if (!portOk || controlPort < 1 || controlPort > 65535)
         return fail(ExitUsage, QStringLiteral("--control-port must be 1-65535"));
+    if (!ringOk || ringSlots < 1 || ringSlots > PlcSymbols::MaxRingSlots)
+        return fail(ExitUsage, QStringLiteral("--ring-slots must be 1-65535"));
 
     // ADS connections are served in threads of their own; they, the control channel and the
     // PLC cycle take turns at the PLC's state under this lock.
     std::mutex plcLock;
     SymbolTable symbols;
-    PlcSymbols::publish(symbols);
-    PlcRuntime runtime(&symbols, &plcLock, channels, speed);
+    PlcSymbols::publish(symbols, channels, ringSlots);
+    PlcRuntime runtime(&symbols, &plcLock, channels, speed, ringSlots);
     AdsServer ads(&symbols, &plcLock, address);
     ControlServer control(&symbols, &ads, &runtime, &plcLock);
     QObject::connect(&control, &ControlServer::quitRequested, &app, &QCoreApplication::quit,

@@ -11,8 +11,6 @@
 
 namespace {
 
-// Past this many intervals in one cycle (a huge speed) the ring is overwritten anyway.
-constexpr int MaxPointsPerCycle = PlcSymbols::RingMax;
 constexpr double MaxStepSeconds = 1.0;
 constexpr int MaxSteps = 600;
 
@@ -26,11 +24,13 @@ bool parseNumber(const QString &text, double *value)
 } // namespace
 
 PlcRuntime::PlcRuntime(SymbolTable *symbols, std::mutex *plcLock, int channels, double speed,
-                       QObject *parent)
-    : QObject(parent), m_s(symbols), m_lock(plcLock), m_speed(speed), m_timer(new QTimer(this))
+                       int ringSlots, QObject *parent)
+    : QObject(parent), m_s(symbols), m_lock(plcLock), m_speed(speed), m_ringSlots(ringSlots),
+      m_timer(new QTimer(this))
 {
     for (int c = 0; c < PlcSymbols::ChannelCount; ++c)
-        m_channels.push_back(std::make_unique<SimChannel>(symbols, c));
+        m_channels.push_back(std::make_unique<SimChannel>(
+            symbols, c, PlcSymbols::ringSlotsOf(c, channels, ringSlots)));
     m_recall = std::make_unique<FileRecall>(symbols);
     m_ack = sym(QStringLiteral("GVL_Faults.HMI_Fault_Ack_pb"));
     m_sysFaulted = sym(QStringLiteral("GVL_System.bSysFaulted"));
@@ -110,7 +110,7 @@ bool PlcRuntime::fahrenheit() const
 
 int PlcRuntime::ringSize() const
 {
-    return qMin(int(m_s->uintAt(m_ringSize)), PlcSymbols::RingMax);
+    return qMin(int(m_s->uintAt(m_ringSize)), m_ringSlots);
 }
 
 void PlcRuntime::cycle()
@@ -149,13 +149,15 @@ void PlcRuntime::advance(double seconds, std::unique_lock<std::mutex> &locker)
         }
         m_sinceLog += step;
         int points = 0;
-        while (m_sinceLog >= m_logInterval && points < MaxPointsPerCycle) {
+        // Past a ring's worth of intervals in one cycle (a huge speed) the ring is
+        // overwritten anyway.
+        while (m_sinceLog >= m_logInterval && points < m_ringSlots) {
             m_sinceLog -= m_logInterval;
             ++points;
             for (auto &channel : m_channels)
                 channel->logPoint(ringSize());
         }
-        if (points == MaxPointsPerCycle)
+        if (points == m_ringSlots)
             m_sinceLog = 0;
     }
     updateThermocouples();
@@ -194,10 +196,10 @@ void PlcRuntime::updateSystemTime()
 
 bool PlcRuntime::acceptsValue(int index, const QString &value, QString *error) const
 {
-    // The ring arrays have RingMax slots; a larger reported size would send the station
-    // after elements that do not exist.
-    if (index == m_ringSize && value.trimmed().toInt() > PlcSymbols::RingMax) {
-        *error = QStringLiteral("the ring holds at most %1 points").arg(PlcSymbols::RingMax);
+    // The ring arrays of the reported channels have m_ringSlots slots; a larger reported size
+    // would send the station after elements that do not exist.
+    if (index == m_ringSize && value.trimmed().toInt() > m_ringSlots) {
+        *error = QStringLiteral("the ring holds at most %1 points").arg(m_ringSlots);
         return false;
     }
     return true;
@@ -327,7 +329,7 @@ PlcRuntime::CommandResult PlcRuntime::addFile(const QStringList &args, QString *
     if (history) {
         // The channel's ring, oldest point first.
         const SimChannel &ch = *m_channels[size_t(channel)];
-        const int size = ringSize();
+        const int size = qMin(ringSize(), ch.ringSlots());
         const QString prefix = QStringLiteral("GVL_Heating.Ch[%1].").arg(channel);
         const int logged = qMin(size, int(m_s->uintAt(sym(prefix + "ui_num_logged_points"))));
         const int next = int(m_s->uintAt(sym(prefix + "idx_Data_Point")));

@@ -26,8 +26,10 @@ public:
 
     // The cycle takes plcLock for each of its steps; command(), acceptsValue() and symbolSet()
     // expect the caller to hold it.
+    // ringSlots: the elements of the ring arrays of the channels below `channels`, as
+    // published (PlcSymbols::publish).
     PlcRuntime(SymbolTable *symbols, std::mutex *plcLock, int channels, double speed,
-               QObject *parent = nullptr);
+               int ringSlots, QObject *parent = nullptr);
     ~PlcRuntime() override;
 
     void start();
@@ -56,6 +58,7 @@ private:
     SymbolTable *m_s;
     std::mutex *m_lock;
     double m_speed;
+    int m_ringSlots;
     double m_logInterval = 60.0;  // PLC seconds between two ring points
     double m_sinceLog = 0;
     qint64 m_plcMs = 0;           // PLC time since start

@@ -206,14 +206,19 @@ QString indexed(const QString &name, int index)
 
 } // namespace
 
-void PlcSymbols::publish(SymbolTable &table)
+void PlcSymbols::publish(SymbolTable &table, int ringChannels, int ringSlots)
 {
     for (int c = 0; c < ChannelCount; ++c)
-        publishChannel(table, c);
+        publishChannel(table, c, ringSlotsOf(c, ringChannels, ringSlots));
     publishSystem(table);
     publishFileRecall(table);
     table.add(QStringLiteral("GVL_Faults.HMI_Fault_Ack_pb"), T::Bool);
     table.add(QStringLiteral("GVL_Test.str_Long"), T::String, LongStringLength);
+}
+
+int PlcSymbols::ringSlotsOf(int channel, int ringChannels, int ringSlots)
+{
+    return channel < ringChannels ? ringSlots : DefaultRingSlots;
 }
 
 QStringList PlcSymbols::channelFaultFlags()
@@ -238,7 +243,7 @@ QStringList PlcSymbols::systemFaultFlags()
     return flags;
 }
 
-void PlcSymbols::publishChannel(SymbolTable &table, int channel)
+void PlcSymbols::publishChannel(SymbolTable &table, int channel, int ringSlots)
 {
     const QString prefix = QStringLiteral("GVL_Heating.Ch[%1].").arg(channel);
     for (const Entry &e : channelEntries)
@@ -251,7 +256,7 @@ void PlcSymbols::publishChannel(SymbolTable &table, int channel)
     for (int k = 0; k < CalibrationPoints; ++k)
         table.add(indexed(prefix + QStringLiteral("Calib_deviation"), k), T::LReal);
     for (const char *array : ringArrays) {
-        for (int k = 1; k <= RingMax; ++k)
+        for (int k = 1; k <= ringSlots; ++k)
             table.add(indexed(prefix + QLatin1String(array), k), T::LReal);
     }
     table.add(QStringLiteral("GVL_Heating.Ch_data[%1].ui_minutes_left_in_step").arg(channel),

@@ -32,7 +32,7 @@ const char *const ringArrays[] = {
 
 } // namespace
 
-SimChannel::SimChannel(SymbolTable *symbols, int channel)
+SimChannel::SimChannel(SymbolTable *symbols, int channel, int ringSlots)
     : m_s(symbols), m_channel(channel),
       m_prefix(QStringLiteral("GVL_Heating.Ch[%1].").arg(channel)),
       m_noise(quint32(channel) * 7919u + 17u) // fixed seeds: runs repeat exactly
@@ -95,6 +95,7 @@ SimChannel::SimChannel(SymbolTable *symbols, int channel)
     m_logged = sym("ui_num_logged_points");
     for (int a = 0; a < 4; ++a)
         m_ring[a] = sym(QStringLiteral("%1[1]").arg(QLatin1String(ringArrays[a])));
+    m_ringSlots = ringSlots;
     for (int s = 0; s < PlcSymbols::RecipeSteps; ++s) {
         const QString entry = QStringLiteral("Recipe.Steps[%1].").arg(s);
         m_steps.append(Step{sym(entry + "is_Rate"), sym(entry + "Rate"),
@@ -365,6 +366,7 @@ void SimChannel::followMaster(const SimChannel &master)
 
 void SimChannel::logPoint(int ringSize)
 {
+    ringSize = qMin(ringSize, m_ringSlots);
     if (ringSize < 1)
         return;
     int slot = int(m_s->uintAt(m_index));

@@ -11,7 +11,7 @@ class SymbolTable;
 class SimChannel
 {
 public:
-    SimChannel(SymbolTable *symbols, int channel);
+    SimChannel(SymbolTable *symbols, int channel, int ringSlots);
 
     void setDefaults(bool fahrenheit);
     // Acts on push-buttons; runs on every PLC cycle, even with the PLC clock stopped.
@@ -28,7 +28,8 @@ public:
     bool isSlave() const;
     int masterChannel() const;
     double actualTemperature() const;
-    int ringSymbol(int array, int slot) const; // array 0..3, slot 1..RingMax
+    int ringSymbol(int array, int slot) const; // array 0..3, slot 1..ringSlots()
+    int ringSlots() const { return m_ringSlots; }
     // After a control-channel set: a new Actual_Temperature becomes the model's state.
     void symbolSet(int index);
 
@@ -70,6 +71,7 @@ private:
     int m_numSteps, m_currentStep, m_minutesLeft;
     int m_index, m_rollOver, m_logged;
     int m_ring[4];
+    int m_ringSlots;
     struct Step {
         int isRate, rate, end, isHold, days, hours, minutes;
     };

@@ -1,12 +1,14 @@
 #include "storage/historydatabase.h"
 
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
 #include <limits>
+
+#include "storage/historyfileaccess.h"
+#include "storage/historytransaction.h"
 
 Q_LOGGING_CATEGORY(lcHistory, "station.storage.history")
 
@@ -15,14 +17,14 @@ namespace {
 // A report query may still be reading while the main connection writes, or another process
 // may hold the file for a moment: wait this long for a lock before a statement fails.
 const char *const ConnectionOptions = "QSQLITE_BUSY_TIMEOUT=3000";
-const char *const ReadOnlyOption = ";QSQLITE_OPEN_READONLY";
 
 // The channel-name repair opens this history when no connection is open.
 const char *const RepairBaseName = "127.0.0.1";
 
 const int LastNamedChannel = 24;
 
-const char *const SchemaStatements[] = {
+// The tables and the index that every history file has: the file format.
+const char *const BaseSchema[] = {
     "CREATE TABLE IF NOT EXISTS point (id INTEGER PRIMARY KEY AUTOINCREMENT, "
     "channel INTEGER NOT NULL, type INTEGER NOT NULL, value REAL NOT NULL, "
     "time INTEGER NOT NULL, is_running INTEGER NOT NULL, has_monitorTC INTEGER NOT NULL, "
@@ -67,7 +69,10 @@ const char *const SchemaStatements[] = {
     "CREATE TABLE IF NOT EXISTS toleranceValues (id INTEGER PRIMARY KEY AUTOINCREMENT, "
     "channel INTEGER NOT NULL, valueU REAL NOT NULL, valueD REAL NOT NULL, "
     "time INTEGER NOT NULL)",
+};
 
+// Indexes for the queries; a file without them is read all the same, only more slowly.
+const char *const AddedIndexes[] = {
     // idx_point puts is_running before time, so a query that does not filter on the
     // running flag cannot use it for a time range or for the order: SQLite would read and
     // sort every row of the channel. These serve the series, the newest-point queries and
@@ -132,6 +137,11 @@ QList<int> splitSlaves(const QString &text)
     return slaves;
 }
 
+QString savepointName(int level)
+{
+    return QStringLiteral("history_level_%1").arg(level);
+}
+
 // Older builds named channels "Ch" and the 0-based channel number without a blank.
 bool isOldDefaultName(int channel, const QString &name)
 {
@@ -149,7 +159,7 @@ HistoryDatabase::HistoryDatabase(const QString &connectionName)
 
 HistoryDatabase::~HistoryDatabase()
 {
-    m_db.close();
+    close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
 }
@@ -160,23 +170,21 @@ bool HistoryDatabase::openDatabase(const QString &baseName, bool readOnly)
         return false;
     m_baseName = baseName;
     const QString fileName = baseName + QStringLiteral("-DB.db");
-    if (m_db.isOpen() && QFileInfo(m_db.databaseName()).fileName() == fileName)
+    if (m_db.isOpen() && m_fileName == fileName)
         return true;
-    m_db.close();
-    m_db.setDatabaseName(fileName);
-    QString options = QLatin1String(ConnectionOptions);
-    if (readOnly)
-        options += QLatin1String(ReadOnlyOption);
-    m_db.setConnectOptions(options);
+    close();
 
-    bool usable = m_db.open();
-    if (!usable) {
-        m_lastError = m_db.lastError().text();
-    } else {
-        // Opening is lazy: a damaged or foreign file shows only on the first read.
-        usable = execute(QStringLiteral("SELECT count(*) FROM sqlite_master"), true)
-                 && execute(QStringLiteral("PRAGMA foreign_keys = ON"), true)
-                 && (readOnly || (useWriteAheadLog() && createTables()));
+    HistoryFileAccess access = HistoryFileAccess::forFile(fileName, readOnly);
+    bool usable = openConnection(access);
+    if (!usable && access.mode() == HistoryFileAccess::Mode::ReadOnly && access.isWalFile()) {
+        // Reading through the -wal file needs a -shm file beside it, which a folder that
+        // takes no new files refuses; the file itself holds every checkpointed commit.
+        access = access.withoutWal();
+        usable = openConnection(access);
+        if (usable)
+            qCWarning(lcHistory).noquote()
+                << "History database" << fileName
+                << "is read without its -wal file; the commits in it are not seen";
     }
     if (!usable) {
         qCWarning(lcHistory).noquote()
@@ -184,13 +192,68 @@ bool HistoryDatabase::openDatabase(const QString &baseName, bool readOnly)
         m_db.close();
         return false;
     }
+    m_fileName = fileName;
     m_lastError.clear();
+    m_readOnly = access.isReadOnly();
+    if (m_readOnly)
+        qCWarning(lcHistory).noquote() << "History database" << fileName
+                                       << "opened read-only:" << access.reason();
+    else
+        prepareForWriting();
     return true;
+}
+
+bool HistoryDatabase::openConnection(const HistoryFileAccess &access)
+{
+    m_db.close();
+    m_db.setDatabaseName(access.databaseName());
+    m_db.setConnectOptions(QLatin1String(ConnectionOptions) + access.connectOptions());
+    if (!m_db.open()) {
+        m_lastError = m_db.lastError().text();
+        return false;
+    }
+    // Opening is lazy: a damaged or foreign file shows only on the first read.
+    if (execute(QStringLiteral("SELECT count(*) FROM sqlite_master"), true)
+        && execute(QStringLiteral("PRAGMA foreign_keys = ON"), true))
+        return true;
+    m_db.close();
+    return false;
+}
+
+void HistoryDatabase::prepareForWriting()
+{
+    useWriteAheadLog();
+    // Every commit reaches the disk before it counts as done: with the write-ahead log's
+    // NORMAL level a power cut could lose the newest commits, and the notes, mode points,
+    // cycle parameters and names among them cannot be fetched again from the controller.
+    execute(QStringLiteral("PRAGMA synchronous = FULL"), true);
+    if (!createBaseSchema())
+        qCWarning(lcHistory).noquote()
+            << "History database" << m_fileName
+            << "lacks tables that could not be created; writes to them fail:" << m_lastError;
+    if (!createAddedIndexes())
+        qCWarning(lcHistory).noquote()
+            << "History database" << m_fileName
+            << "is used without some of its indexes, its queries are slower:" << m_lastError;
 }
 
 void HistoryDatabase::close()
 {
+    if (m_db.isOpen()) {
+        if (m_transactionDepth > 0) {
+            qCWarning(lcHistory).noquote() << "History database" << m_fileName
+                                           << "closed inside a transaction; it is rolled back";
+            execute(QStringLiteral("ROLLBACK"), false);
+        }
+        if (m_writeAheadLog)
+            checkpoint();
+    }
     m_db.close();
+    m_fileName.clear();
+    m_readOnly = false;
+    m_writeAheadLog = false;
+    m_transactionDepth = 0;
+    ++m_connectionSerial;
 }
 
 bool HistoryDatabase::isOpen() const
@@ -198,24 +261,121 @@ bool HistoryDatabase::isOpen() const
     return m_db.isOpen();
 }
 
-bool HistoryDatabase::useWriteAheadLog()
+void HistoryDatabase::useWriteAheadLog()
 {
-    // Every sample writes four rows per channel, each its own commit. With the rollback
-    // journal each commit waits for the disk several times (24 channels: about a hundred
-    // waits per sample on the GUI thread), and a report query that is reading holds off
-    // every commit. In the write-ahead log a commit is one append, synced at checkpoints;
-    // readers and the writer do not block each other. A power loss may lose the newest
-    // commits, never the file.
-    return execute(QStringLiteral("PRAGMA journal_mode = WAL"), true)
-           && execute(QStringLiteral("PRAGMA synchronous = NORMAL"), true);
+    // Every sample writes rows for every channel. With the rollback journal a report query
+    // that is reading holds off every commit; in the write-ahead log readers and the writer
+    // do not block each other, and a commit is one append to the log.
+    QSqlQuery query(m_db);
+    QString mode;
+    if (query.exec(QStringLiteral("PRAGMA journal_mode = WAL")) && query.next())
+        mode = query.value(0).toString();
+    else
+        m_lastError = query.lastError().text();
+    query.finish();
+    m_writeAheadLog = mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    if (m_writeAheadLog)
+        return;
+    // A file system without shared memory cannot hold the log's index: the file keeps the
+    // journal mode it has, which works, only with readers and the writer waiting for each
+    // other.
+    if (mode.isEmpty() && query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next())
+        mode = query.value(0).toString();
+    qCWarning(lcHistory).noquote()
+        << "History database" << m_fileName << "stays in journal mode" << mode
+        << "- the write-ahead log cannot be used here" << m_lastError;
+}
+
+void HistoryDatabase::checkpoint()
+{
+    QSqlQuery query(m_db);
+    if (!query.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) || !query.next()) {
+        qCWarning(lcHistory).noquote() << "History database" << m_fileName
+                                       << "not checkpointed:" << query.lastError().text();
+        return;
+    }
+    // The first column is 1 when another connection was still reading or writing: the log
+    // then keeps what was not yet written into the file.
+    if (query.value(0).toInt() != 0)
+        qCWarning(lcHistory).noquote()
+            << "History database" << m_fileName
+            << "only partly checkpointed: another connection to it is busy";
 }
 
 bool HistoryDatabase::createTables()
 {
+    const bool tables = createBaseSchema();
+    return createAddedIndexes() && tables;
+}
+
+bool HistoryDatabase::createBaseSchema()
+{
     bool allDone = true;
-    for (const char *statement : SchemaStatements)
+    for (const char *statement : BaseSchema)
         allDone = execute(QLatin1String(statement), true) && allDone;
     return allDone;
+}
+
+bool HistoryDatabase::createAddedIndexes()
+{
+    bool allDone = true;
+    for (const char *statement : AddedIndexes)
+        allDone = execute(QLatin1String(statement), true) && allDone;
+    return allDone;
+}
+
+int HistoryDatabase::beginTransaction()
+{
+    if (!m_db.isOpen() || m_readOnly) {
+        qCWarning(lcHistory).noquote() << "History transaction not begun: the database is"
+                                       << (m_readOnly ? "open read-only" : "not open");
+        return 0;
+    }
+    const int level = m_transactionDepth + 1;
+    // IMMEDIATE takes the write lock at once: a transaction that reads first and writes
+    // later could otherwise find that another connection wrote in between, and fail.
+    const QString statement = level == 1 ? QStringLiteral("BEGIN IMMEDIATE")
+                                         : QStringLiteral("SAVEPOINT ") + savepointName(level);
+    if (!execute(statement, false)) {
+        qCWarning(lcHistory).noquote() << "History transaction not begun:" << m_lastError;
+        return 0;
+    }
+    m_transactionDepth = level;
+    return level;
+}
+
+bool HistoryDatabase::commitTransaction(int level, quint64 connection)
+{
+    if (connection != m_connectionSerial || level != m_transactionDepth) {
+        qCWarning(lcHistory) << "History transaction not committed: it is not the innermost "
+                                "one open on this connection";
+        return false;
+    }
+    const QString statement = level == 1 ? QStringLiteral("COMMIT")
+                                         : QStringLiteral("RELEASE ") + savepointName(level);
+    if (execute(statement, false)) {
+        --m_transactionDepth;
+        return true;
+    }
+    qCWarning(lcHistory).noquote() << "History transaction not committed, its writes are "
+                                      "rolled back:"
+                                   << m_lastError;
+    rollbackTransaction(level, connection);
+    return false;
+}
+
+void HistoryDatabase::rollbackTransaction(int level, quint64 connection)
+{
+    if (connection != m_connectionSerial || level != m_transactionDepth)
+        return;
+    if (level == 1) {
+        execute(QStringLiteral("ROLLBACK"), false);
+    } else {
+        // ROLLBACK TO keeps the savepoint open; RELEASE ends it.
+        execute(QStringLiteral("ROLLBACK TO ") + savepointName(level), false);
+        execute(QStringLiteral("RELEASE ") + savepointName(level), false);
+    }
+    --m_transactionDepth;
 }
 
 bool HistoryDatabase::execute(const QString &statement, bool reportFailure)
@@ -287,13 +447,13 @@ bool HistoryDatabase::insertModePoint(int channel, const QDateTime &time, const 
         qCWarning(lcHistory) << "Failed to create sql query";
         return false;
     }
-    if (!m_db.transaction()) {
-        qCWarning(lcHistory).noquote() << "Failed to execute query: " + m_db.lastError().text();
+    // Nested in a tick's transaction this is a savepoint: still all or nothing.
+    HistoryTransaction transaction(*this);
+    if (!transaction.isActive())
         return false;
-    }
-    const auto fail = [this](const QSqlQuery &query) {
+    const auto fail = [&transaction](const QSqlQuery &query) {
         qCWarning(lcHistory).noquote() << "Failed to execute query: " + query.lastError().text();
-        m_db.rollback();
+        transaction.rollback();
         return false;
     };
 
@@ -327,12 +487,7 @@ bool HistoryDatabase::insertModePoint(int channel, const QDateTime &time, const 
                 return fail(stepQuery);
         }
     }
-    if (!m_db.commit()) {
-        qCWarning(lcHistory).noquote() << "Failed to execute query: " + m_db.lastError().text();
-        m_db.rollback();
-        return false;
-    }
-    return true;
+    return transaction.commit();
 }
 
 qint64 HistoryDatabase::insertNote(const ChartNote &note)
@@ -467,14 +622,11 @@ bool HistoryDatabase::deleteRange(int channel, const QDateTime &from, const QDat
 {
     // The three deletes go together, so a failure leaves the range as it was rather than
     // points without their notes and mode points.
-    if (!m_db.transaction()) {
-        qCWarning(lcHistory).noquote() << "Range of channel" << channel << "not deleted:"
-                                       << m_db.lastError().text();
-        return false;
-    }
-    if (deleteRangeStatements(channel, lowerBound(from), upperBound(to)) && m_db.commit())
+    HistoryTransaction transaction(*this);
+    if (transaction.isActive()
+        && deleteRangeStatements(channel, lowerBound(from), upperBound(to))
+        && transaction.commit())
         return true;
-    m_db.rollback();
     qCWarning(lcHistory) << "Range of channel" << channel << "not deleted";
     return false;
 }
@@ -503,9 +655,11 @@ void HistoryDatabase::fixChannelNamesOf(int channel)
                 ids << query.value(0).toLongLong();
         }
     }
+    if (ids.isEmpty())
+        return;
     const QString newName = QStringLiteral("Ch %1").arg(channel + 1);
     // One transaction per channel: an old file may hold a name row for every sample.
-    const bool inTransaction = !ids.isEmpty() && m_db.transaction();
+    HistoryTransaction transaction(*this);
     for (qint64 id : qAsConst(ids)) {
         QSqlQuery update(m_db);
         update.prepare(QStringLiteral("UPDATE channel_names SET name=:Name1 WHERE id=:IDNew"));
@@ -518,10 +672,7 @@ void HistoryDatabase::fixChannelNamesOf(int channel)
             qCWarning(lcHistory).noquote() << "DB execution error: "
                                                   + update.lastError().text();
     }
-    if (inTransaction && !m_db.commit()) {
-        qCWarning(lcHistory).noquote() << "DB execution error: " + m_db.lastError().text();
-        m_db.rollback();
-    }
+    transaction.commit();
 }
 
 QVector<DataPoint> HistoryDatabase::readSeries(int channel, int type, const QDateTime &from,
@@ -917,16 +1068,12 @@ bool HistoryDatabase::cleanDatabase()
         while (query.next())
             channels << query.value(0).toInt();
     }
-    if (!m_db.transaction()) {
-        qCWarning(lcHistory).noquote() << "History not cleaned:" << m_db.lastError().text();
-        return false;
-    }
-    bool cleaned = true;
+    HistoryTransaction transaction(*this);
+    bool cleaned = transaction.isActive();
     for (int channel : qAsConst(channels))
         cleaned = cleaned && cleanChannel(channel);
-    if (cleaned && m_db.commit())
+    if (cleaned && transaction.commit())
         return true;
-    m_db.rollback();
     qCWarning(lcHistory) << "History not cleaned; it is left as it was";
     return false;
 }

@@ -9,6 +9,8 @@
 #include "storage/cycleparams.h"
 #include "storage/historyrecords.h"
 
+class HistoryFileAccess;
+
 // One named SQLite connection to a history file "<base>-DB.db" in the working directory, and
 // all SQL of the history: schema, sample and mode-point writes, range queries and the
 // heat-cycle logic. Used on the thread that created it only.
@@ -21,6 +23,10 @@
 // A query that cannot run gives the result of a query without rows. Failures that lose
 // history are written to the debug output; openDatabase() and lastError() tell the caller
 // whether the file is usable.
+//
+// Every commit is synced to disk, so that a power cut loses no note, mode point or name
+// written before it. Writes that belong together (one sampling tick of all channels) go in
+// one HistoryTransaction, which costs one sync for all of them.
 class HistoryDatabase
 {
 public:
@@ -29,14 +35,23 @@ public:
     HistoryDatabase(const HistoryDatabase &) = delete;
     HistoryDatabase &operator=(const HistoryDatabase &) = delete;
 
-    // Opens "<baseName>-DB.db"; unless readOnly, puts it in write-ahead-log mode and creates
-    // the missing tables and indexes. Opening the file
-    // that is already open keeps the connection as it is; an empty name changes nothing and
-    // gives false. False when the file cannot be opened, read or given its schema; the
-    // connection is then closed and lastError() says why.
+    // Opens "<baseName>-DB.db". A file this process may write, in a folder that takes the
+    // files SQLite keeps beside it, opens read-write: in write-ahead-log mode where the file
+    // system allows it (else in the journal mode it has), with the missing tables and
+    // indexes created; a step of this that fails is said on the debug output and the file is
+    // used as far as it goes. An existing file that cannot be written, or any file with
+    // readOnly, opens read-only (isReadOnly(), said on the debug output): its rows can be
+    // read, and every write fails and says why. False only when the file cannot be read at
+    // all, or not be created; the connection is then closed and lastError() says why.
+    // Opening the file that is already open keeps the connection as it is; an empty name
+    // changes nothing and gives false.
     bool openDatabase(const QString &baseName, bool readOnly = false);
+    // Ends the connection. A write-ahead log is checkpointed into the file first, so that the
+    // file alone holds every commit (a copy taken afterwards is complete) and, once the last
+    // connection to it has closed, no -wal file stays behind.
     void close();
     bool isOpen() const;
+    bool isReadOnly() const { return m_readOnly; }
     QString lastError() const { return m_lastError; }
     QString connectionName() const { return m_connectionName; }
     QString baseName() const { return m_baseName; }
@@ -101,8 +116,20 @@ public:
     bool saveCycleParams(int channel, const CycleParams &params);
 
 private:
+    friend class HistoryTransaction;
+
+    bool openConnection(const HistoryFileAccess &access);
+    void prepareForWriting();
+    bool createBaseSchema();
+    bool createAddedIndexes();
+    void checkpoint();
     bool execute(const QString &statement, bool reportFailure);
-    bool useWriteAheadLog();
+    void useWriteAheadLog();
+    // HistoryTransaction's nesting: level 1 is a transaction, deeper levels are savepoints.
+    // A level and connection serial that are not the innermost open ones do nothing.
+    int beginTransaction();
+    bool commitTransaction(int level, quint64 connection);
+    void rollbackTransaction(int level, quint64 connection);
     bool deleteRangeStatements(int channel, qint64 lower, qint64 upper);
     bool cleanChannel(int channel);
     RunStatePoint runStateQuery(const QString &statement, bool withRunningColumn);
@@ -112,4 +139,10 @@ private:
     QString m_connectionName;
     QString m_baseName;
     QString m_lastError;
+    QString m_fileName;  // of the open connection
+    bool m_readOnly = false;
+    bool m_writeAheadLog = false;
+    int m_transactionDepth = 0;
+    // Counts the connections, so that a transaction never acts on a later one.
+    quint64 m_connectionSerial = 0;
 };

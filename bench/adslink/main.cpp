@@ -1,7 +1,8 @@
 // Compares one polling cycle of reads through the ADS link (AdsConnection -> plc-sim) with
 // the same number of request/response round trips of the same frame sizes between two bare
-// TCP sockets in two processes. Loopback latency drifts by a factor of two within minutes,
-// so the two are measured in alternating rounds and their medians compared.
+// TCP sockets in two processes. All ends share one CPU (--no-pin: not); loopback latency
+// still drifts within minutes, so the two are measured in alternating rounds and their
+// medians compared.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QStringList>
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr int Channels = 24;
-constexpr int Rounds = 9;
+constexpr int Rounds = 25;
 
 const char *const BoolMembers[] = {
     "Mode_Percentage_Timer", "Mode_Manual", "Mode_Automatic", "Mode_Output_Test", "Start",
@@ -78,6 +79,8 @@ int main(int argc, char *argv[])
     int childExit = 0;
     if (BareResponder::runIfChild(argc, argv, &childExit))
         return childExit;
+    // Before the simulator, the bare responder and any thread start: they inherit the pin.
+    const auto pin = pinUnlessAsked(argc, argv);
 
     QCoreApplication app(argc, argv);
     useBuiltSimulator();

@@ -1,8 +1,12 @@
 // Times the history database's hot queries on a month of 24 channels sampled every 10 s,
 // once with the station's indexes and once with idx_point alone, and prints
 // "ratio: X" = the slowest query with idx_point alone / the same query with ours.
+// Before that, one sampling tick of 24 channels written into the month: with every commit
+// synced to disk or not, and with one commit per row or one for the whole tick.
 
 #include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +23,7 @@
 
 #include "bench/support/benchrun.h"
 #include "storage/historydatabase.h"
+#include "storage/historytransaction.h"
 
 namespace {
 
@@ -229,21 +234,68 @@ std::vector<std::pair<QString, std::function<void(HistoryDatabase &, int)>>> hot
          [](HistoryDatabase &db, int run) { db.currentCycleStart(run % Channels); }},
         {"runTransitions",
          [](HistoryDatabase &db, int run) { db.runTransitions(run % Channels, true); }},
-        {"insert one sample, 24 channels",
-         [](HistoryDatabase &db, int run) {
-             DataPoint sample;
-             sample.time = QDateTime::fromMSecsSinceEpoch(g_end + (run + 1) * SampleMs);
-             sample.monitor_TC_ch = 99;
-             for (int channel = 0; channel < Channels; ++channel) {
-                 sample.value = 400 + channel;
-                 sample.is_running = runningAt(channel, sample.time.toMSecsSinceEpoch());
-                 db.insertPoint(channel, 0, sample);
-                 db.insertPoint(channel, 1, sample);
-                 db.insertTolerance(channel, sample.time, sample.value + 25, sample.value - 25);
-                 db.insertChannelName(sample, channel, QStringLiteral("Furnace"), true);
-             }
-         }},
     };
+}
+
+// The rows a sampling tick writes for every channel: actual temperature, set point,
+// tolerances and the channel's name.
+void writeTick(HistoryDatabase &db, qint64 time)
+{
+    DataPoint sample;
+    sample.time = QDateTime::fromMSecsSinceEpoch(time);
+    sample.monitor_TC_ch = 99;
+    for (int channel = 0; channel < Channels; ++channel) {
+        sample.value = 400 + channel;
+        sample.is_running = runningAt(channel, time);
+        db.insertPoint(channel, 0, sample);
+        db.insertPoint(channel, 1, sample);
+        db.insertTolerance(channel, sample.time, sample.value + 25, sample.value - 25);
+        db.insertChannelName(sample, channel, QStringLiteral("Furnace"), true);
+    }
+}
+
+// Median milliseconds of one tick written after the month.
+double tickMs(HistoryDatabase &db, const char *synchronous, bool oneTransaction)
+{
+    QSqlQuery(QSqlDatabase::database(db.connectionName()))
+        .exec(QStringLiteral("PRAGMA synchronous = ") + QLatin1String(synchronous));
+    static qint64 time = g_end;
+    return medianMs(
+        [&](int) {
+            time += SampleMs;
+            if (!oneTransaction) {
+                writeTick(db, time);
+                return;
+            }
+            HistoryTransaction tick(db);
+            writeTick(db, time);
+            tick.commit();
+        },
+        50);
+}
+
+void printTickFigures(HistoryDatabase &db)
+{
+    std::printf("one tick of %d channels (%d rows), median ms:\n", Channels, 4 * Channels);
+    const struct
+    {
+        const char *synchronous;
+        bool oneTransaction;
+        const char *label;
+    } variants[] = {
+        {"NORMAL", false, "synchronous NORMAL, a commit per row (before)"},
+        {"FULL", false, "synchronous FULL, a commit per row"},
+        {"NORMAL", true, "synchronous NORMAL, one transaction"},
+        {"FULL", true, "synchronous FULL, one transaction (now)"},
+    };
+    for (const auto &variant : variants) {
+        std::printf("  %-48s %8.3f\n", variant.label,
+                    tickMs(db, variant.synchronous, variant.oneTransaction));
+        std::fflush(stdout);
+    }
+    // As the station runs it.
+    QSqlQuery(QSqlDatabase::database(db.connectionName()))
+        .exec(QStringLiteral("PRAGMA synchronous = FULL"));
 }
 
 } // namespace
@@ -311,6 +363,7 @@ int main(int argc, char *argv[])
                 QFileInfo(OursBase + "-DB.db").size() / 1e6);
     std::printf("built in %.1f s; first open of that file adds the station's indexes in "
                 "%.1f s\n", buildSeconds, upgradeSeconds);
+    printTickFigures(ours);
     std::printf("%-34s %12s %16s\n", "median ms", "our indexes", "idx_point alone");
 
     std::vector<Figure> figures;

@@ -2,16 +2,21 @@
 // plc-sim (a separate process) over loopback. Reports requests per cycle, milliseconds per
 // cycle without the 1000 ms pause, and the CPU time this process spends per cycle; the ratio
 // compares the cycle time with as many bare request/response round trips of the same frame
-// sizes to a bare responder child process.
+// sizes to a bare responder child process. All ends share one CPU (--no-pin: not).
 //
 // The cycle is timed between two passes of the same point of the cycle: after each pass the
 // benchmark gives channel 23 a new name through the simulator's control channel, so the next
 // cycle signals it again at the same position. The pause between cycles is a precise timer.
+// The bare round trips are measured in those pauses, one round in each. Cycles are timed in
+// pairs (faults are read every second cycle), and each pair is set against the two bare
+// rounds in its pauses: a disturbance of the machine slows both alike. The ratio is the
+// median of the pairs' ratios.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <vector>
@@ -28,10 +33,12 @@
 namespace {
 
 constexpr int Channels = 24;
-constexpr int MeasuredCycles = 6; // even and odd cycles alike (faults every second cycle)
+// Even and odd cycles alike (faults every second cycle), timed in pairs.
+constexpr int MeasuredCycles = 30;
 constexpr int PauseMs = 1000;
-constexpr int BareRounds = 7;
 constexpr int BareTripsPerRound = 500;
+// Into the pause after a pass: the cycle has ended, the next is far off.
+constexpr int BareDelayMs = 200;
 
 double cpuMs()
 {
@@ -48,6 +55,8 @@ int main(int argc, char *argv[])
     int childExit = 0;
     if (BareResponder::runIfChild(argc, argv, &childExit))
         return childExit;
+    // Before the simulator, the bare responder and any thread start: they inherit the pin.
+    const auto pin = pinUnlessAsked(argc, argv);
 
     QCoreApplication app(argc, argv);
     qRegisterMetaType<AdsController::Variable>();
@@ -78,6 +87,21 @@ int main(int argc, char *argv[])
     QObject::connect(&thread, &QThread::finished, controller, &QObject::deleteLater);
     thread.start();
 
+    // Read requests of an LREAL each, the frame size most of the cycle's reads have.
+    const std::vector<quint32> bareSizes(BareTripsPerRound, 8);
+    std::vector<double> bareTimes;
+    double bareCpuMs = 0.0;
+    bool bareFailed = false;
+    const auto bareRound = [&]() {
+        const double cpuBefore = cpuMs();
+        const double trip = BareTcp::readRound(bare, bareSizes);
+        bareCpuMs += cpuMs() - cpuBefore;
+        if (trip < 0)
+            bareFailed = true;
+        else
+            bareTimes.push_back(trip);
+    };
+
     bool ready = false;
     bool lost = false;
     std::vector<double> marks;
@@ -99,6 +123,8 @@ int main(int argc, char *argv[])
                          sim.set(QStringLiteral("GVL_Heating.Ch[%1].Channel_Name")
                                      .arg(Channels - 1),
                                  QStringLiteral("bench %1").arg(marks.size()));
+                         if (int(marks.size()) <= MeasuredCycles)
+                             QTimer::singleShot(BareDelayMs, &app, bareRound);
                      });
 
     controller->setNetId(sim.address());
@@ -110,30 +136,32 @@ int main(int argc, char *argv[])
     sim.set(QStringLiteral("GVL_Heating.Ch[%1].Channel_Name").arg(Channels - 1),
             QStringLiteral("bench 0"));
     const int timeout = (MeasuredCycles + 3) * (PauseMs + 2000);
-    if (!waitUntil([&]() { return lost || int(marks.size()) > MeasuredCycles; }, timeout)
-        || lost)
-        return fail("the polling cycles did not complete");
+    const auto done = [&]() {
+        return lost || bareFailed
+               || (int(marks.size()) > MeasuredCycles && int(bareTimes.size()) >= MeasuredCycles);
+    };
+    if (!waitUntil(done, timeout) || lost || bareFailed)
+        return fail("the polling cycles or the bare rounds did not complete");
     QMetaObject::invokeMethod(controller, "closeConnection", Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
-
-    // Read requests of an LREAL each, the frame size most of the cycle's reads have.
-    const std::vector<quint32> bareSizes(BareTripsPerRound, 8);
-    std::vector<double> bareTimes;
-    const double bareCpuStart = cpuMs();
-    for (int round = 0; round < BareRounds; ++round) {
-        const double trip = BareTcp::readRound(bare, bareSizes);
-        if (trip < 0)
-            return fail("a bare round failed");
-        bareTimes.push_back(trip);
-    }
-    const double bareCpuUs = (cpuMs() - bareCpuStart) * 1000.0 / (BareRounds * BareTripsPerRound);
     ::close(bare);
 
-    const double spanMs = marks.back() - marks.front();
-    const double cycleMs = spanMs / MeasuredCycles - PauseMs;
-    const double cpuPerCycle = (cpuMarks.back() - cpuMarks.front()) / MeasuredCycles;
+    // Every bare round ran between the first and the last pass.
+    const double bareCpuUs = bareCpuMs * 1000.0 / (double(bareTimes.size()) * BareTripsPerRound);
     const double requests = double(requestMarks.back() - requestMarks.front()) / MeasuredCycles;
+    // Bare round j ran in the pause after pass j, so pair k (passes 2k to 2k + 2) holds the
+    // rounds 2k and 2k + 1.
+    std::vector<double> pairMs;
+    std::vector<double> pairRatios;
+    for (size_t i = 0; i + 2 < marks.size(); i += 2) {
+        const double ms = (marks[i + 2] - marks[i]) / 2.0 - PauseMs;
+        const double bareMs = (bareTimes[i] + bareTimes[i + 1]) / 2.0 / 1000.0;
+        pairMs.push_back(ms);
+        pairRatios.push_back(ms / (requests * bareMs));
+    }
+    const double cycleMs = median(pairMs);
+    const double cpuPerCycle = (cpuMarks.back() - cpuMarks.front() - bareCpuMs) / MeasuredCycles;
     const double bareUs = median(bareTimes);
     std::printf("channels: %d, cycles measured: %d\n", Channels, MeasuredCycles);
     std::printf("requests per cycle: %.1f\n", requests);
@@ -145,6 +173,6 @@ int main(int argc, char *argv[])
                 1000.0 * cpuPerCycle / requests, bareCpuUs);
     std::printf("bare round trip median: %.2f us\n", bareUs);
     std::printf("cycle time per request: %.2f us\n", 1000.0 * cycleMs / requests);
-    std::printf("ratio: %.3f\n", cycleMs / (requests * bareUs / 1000.0));
+    std::printf("ratio: %.3f\n", median(pairRatios));
     return 0;
 }

@@ -1,6 +1,7 @@
 // Times the recall of a 10,000-point log file from plc-sim through AdsController, as the
 // station runs it (controller on its own thread), and compares it with what the handshake
-// cannot avoid: the fixed pauses before each chunk plus one round trip per request.
+// cannot avoid: the fixed pauses before each chunk plus one round trip per request. All ends
+// share one CPU (--no-pin: not).
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -51,6 +52,8 @@ double roundTripMicroseconds(const QString &address)
 
 int main(int argc, char *argv[])
 {
+    // Before the simulator and the controller thread start: they inherit the pin.
+    const auto pin = pinUnlessAsked(argc, argv);
     QCoreApplication app(argc, argv);
     useBuiltSimulator();
     qRegisterMetaType<Recipe>("Recipe");

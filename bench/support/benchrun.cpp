@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 double median(std::vector<double> values)
 {
@@ -44,4 +45,22 @@ void useBuiltSimulator()
     const QString sim = QDir(QCoreApplication::applicationDirPath())
                             .absoluteFilePath(QStringLiteral("../../sim/plc-sim"));
     qputenv("PLC_SIM", QFileInfo(sim).absoluteFilePath().toLocal8Bit());
+}
+
+std::unique_ptr<CpuPin> pinUnlessAsked(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-pin") == 0) {
+            std::printf("cpu: not pinned (--no-pin); loopback figures vary from run to run\n");
+            return nullptr;
+        }
+    }
+    auto pin = std::make_unique<CpuPin>();
+    if (pin->cpu() < 0)
+        std::printf("cpu: not pinned, this system cannot pin\n");
+    else
+        std::printf("cpu: this process and its children pinned to CPU %d (--no-pin: not)\n",
+                    pin->cpu());
+    std::fflush(stdout);
+    return pin;
 }

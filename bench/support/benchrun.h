@@ -1,7 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "tests/support/cpupin.h"
 
 // What every benchmark's main() needs around its measurements.
 
@@ -17,3 +20,9 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
 
 // Points PLC_SIM at the plc-sim built beside the benchmarks unless it is set already.
 void useBuiltSimulator();
+
+// For a benchmark whose two ends talk over loopback, first thing in main(): pins this
+// process, and the threads and child processes it starts afterwards, to one CPU unless the
+// arguments hold --no-pin, and says so on stdout. Unpinned, every round trip waits for the
+// kernel to wake the other end's CPU, and the ratio swings by a factor of four between runs.
+std::unique_ptr<CpuPin> pinUnlessAsked(int argc, char *argv[]);

@@ -6,6 +6,7 @@
 
 #include "controller/adscontroller.h"
 #include "tests/controller/transferrig.h"
+#include "tests/support/cpupin.h"
 
 namespace {
 
@@ -59,8 +60,10 @@ private slots:
     void ringRead_data();
     void ringRead();
     void ringTwoChannelsInOneStep();
-    void ringRequestOutsideChannelsIgnored();
+    void ringRequestOutOfRangeIgnored();
     void ringFailedReadClosesLinkAndDropsRequest();
+    void ringOfTwentyThousand_data();
+    void ringOfTwentyThousand();
 
     void fileNames();
     void fileNamesUnreadable();
@@ -77,6 +80,8 @@ private:
 
     std::unique_ptr<WorkingDirectory> m_workDir;
     std::unique_ptr<TransferRig> m_rig;
+    // A controller whose ring holds more points than the usual 100, made on first use.
+    std::unique_ptr<TransferRig> m_largeRing;
 };
 
 void TestControllerRecall::initTestCase()
@@ -100,6 +105,12 @@ void TestControllerRecall::initTestCase()
 
 void TestControllerRecall::cleanupTestCase()
 {
+    if (m_largeRing) {
+        // Its link holds a handle for every element read; released one by one over the
+        // wire they would cost seconds. On a dropped link each release fails at once.
+        m_largeRing->sim.command(QStringLiteral("drop"));
+    }
+    m_largeRing.reset();
     m_rig.reset();
 }
 
@@ -204,10 +215,13 @@ void TestControllerRecall::ringTwoChannelsInOneStep()
     QVERIFY(m_rig->record.backupEvents.isEmpty());
 }
 
-void TestControllerRecall::ringRequestOutsideChannelsIgnored()
+void TestControllerRecall::ringRequestOutOfRangeIgnored()
 {
     m_rig->controller->requestBackup(24, 1, 5, 60);
     m_rig->controller->requestBackup(-1, 1, 5, 60);
+    // No controller's ring is larger than its UINT size can say.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression("ignored: ring size 65536"));
+    m_rig->controller->requestBackup(0, 1, 5, 65536);
     QVERIFY(waitForCycles(2));
     QVERIFY(m_rig->logLines("read", "lr_arr_").isEmpty());
     QVERIFY(m_rig->record.backupEvents.isEmpty());
@@ -230,6 +244,67 @@ void TestControllerRecall::ringFailedReadClosesLinkAndDropsRequest()
     QVERIFY(m_rig->logLines("read", "lr_arr_").isEmpty());
     QVERIFY(m_rig->record.backupEvents.isEmpty());
     QCOMPARE(m_rig->record.disconnects, 0);
+}
+
+void TestControllerRecall::ringOfTwentyThousand_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QVector<int>>("indexes"); // ring points read, in order
+    QTest::addColumn<int>("announced");
+
+    // More points than the 10,000 that once bounded a walk, and a wrap after index 20,000.
+    QTest::newRow("unwrapped") << 9001 << 20000 << range(9001, 20000) << 10999;
+    QTest::newRow("wrapped") << 19001 << 1000 << (range(19001, 20000) + range(1, 1000))
+                           << 1999;
+}
+
+void TestControllerRecall::ringOfTwentyThousand()
+{
+    QFETCH(int, first);
+    QFETCH(int, end);
+    QFETCH(QVector<int>, indexes);
+    QFETCH(int, announced);
+    const int ringSize = 20000;
+    if (!m_largeRing) {
+        // The walks take some 100,000 requests: its simulator and controller thread share
+        // one CPU, where a loopback round trip costs a tenth of one between two CPUs.
+        const CpuPin pin;
+        m_largeRing = std::make_unique<TransferRig>(QStringList{
+            "--channels", "1", "--ring-slots", QString::number(ringSize)});
+        QString why;
+        QVERIFY2(m_largeRing->start(&why), qPrintable(why));
+        m_largeRing->sim.command(QStringLiteral("loginterval 1000000"));
+    }
+    TransferRig &rig = *m_largeRing;
+    rig.record.clear();
+    rig.sim.clearLog();
+    rig.controller->requestBackup(0, first, end, ringSize);
+    QVERIFY(rig.waitFor([&] { return rig.record.backupEvents.contains("done 29"); }, 60000));
+    QVERIFY(rig.settle());
+
+    QCOMPARE(rig.record.backupEvents,
+             QStringList({QStringLiteral("start 0 %1").arg(announced),
+                          QStringLiteral("data 0 %1").arg(indexes.size()),
+                          "points 0 1"})
+                 + doneAfter(0));
+    QCOMPARE(rig.record.disconnects, 0);
+    // The simulator's log shows which elements were read, in the order they were read.
+    QVector<QVector<int>> read(4);
+    const QRegularExpression element(
+        QStringLiteral("^read GVL_Heating\\.Ch\\[0\\]\\.(lr_arr_\\w+)\\[(\\d+)\\] 8$"));
+    const QStringList log = rig.sim.log();
+    for (const QString &line : log) {
+        const QRegularExpressionMatch match = element.match(line);
+        if (!match.hasMatch())
+            continue;
+        for (int array = 0; array < 4; ++array) {
+            if (match.captured(1) == QLatin1String(kArrays[array]))
+                read[array] << match.captured(2).toInt();
+        }
+    }
+    for (int array = 0; array < 4; ++array)
+        QVERIFY2(read.at(array) == indexes, kArrays[array]);
 }
 
 // ---- file names ----

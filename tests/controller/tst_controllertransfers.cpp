@@ -62,7 +62,8 @@ private slots:
     void readRecipe();
     void readRecipeFailureIsSignalled_data();
     void readRecipeFailureIsSignalled();
-    void pollingRecipeStepFailureClosesLink();
+    void pollingRecipeStepFailureKeepsLink_data();
+    void pollingRecipeStepFailureKeepsLink();
 
     void writeRecipeOrder();
     void writeRecipeCurveIsLimited_data();
@@ -325,25 +326,57 @@ void TestControllerTransfers::readRecipeFailureIsSignalled()
     m_rig->controller->clearFailedVariables();
 }
 
-void TestControllerTransfers::pollingRecipeStepFailureClosesLink()
+void TestControllerTransfers::pollingRecipeStepFailureKeepsLink_data()
 {
-    // The polling cycle reads the recipes through the same reader: a recipe that cannot be
-    // read whole is a failed read there, which closes the link.
-    QVERIFY(simSetAll({recipeSymbol(0, "Num_Steps=2"), recipeSymbol(0, "Steps[0].is_Rate=true"),
-                       recipeSymbol(0, "Steps[1].is_Rate=false"),
-                       recipeSymbol(0, "Steps[1].is_Hold=true")}));
-    QVERIFY(m_rig->sim.command("fail " + recipeSymbol(0, "Steps[1].Hold_Time_Minutes") + " read"));
-    m_rig->controller->refresh();
-    QVERIFY(m_rig->waitFor([this] { return m_rig->record.disconnects > 0; }));
-    QVERIFY(m_rig->settle());
-    QVERIFY(m_rig->record.recipeChanged.isEmpty());
+    QTest::addColumn<int>("numSteps");
+    QTest::addColumn<QStringList>("failing"); // "symbol suffix access" under the recipe
+    QTest::addColumn<QString>("steps");       // describeSteps of the recipe polled
 
-    m_rig->sim.command(QStringLiteral("unfail *"));
-    QString why;
-    QVERIFY2(m_rig->reconnect(&why), qPrintable(why));
+    // Num_Steps says 3 while the controller's array ends after two entries.
+    QTest::newRow("entry beyond the controller's array")
+        << 3 << QStringList{"Steps[2].is_Rate lookup", "Steps[2].is_Hold lookup"}
+        << "rate 100 600; soak 0 2 30";
+    QTest::newRow("a failed value gives 0")
+        << 2 << QStringList{"Steps[1].Hold_Time_Minutes read"} << "rate 100 600; soak 0 2 0";
+    QTest::newRow("a failed flag counts as false")
+        << 2 << QStringList{"Steps[1].is_Hold read"} << "rate 100 600";
+}
+
+void TestControllerTransfers::pollingRecipeStepFailureKeepsLink()
+{
+    QFETCH(int, numSteps);
+    QFETCH(QStringList, failing);
+    QFETCH(QString, steps);
+    QVERIFY(simSet(recipeSymbol(0, "Num_Steps"), QString::number(numSteps)));
+    QVERIFY(simSetAll({recipeSymbol(0, "Steps[0].is_Rate=true"),
+                       recipeSymbol(0, "Steps[0].Rate=100"),
+                       recipeSymbol(0, "Steps[0].Rate_End_Temperature=600"),
+                       recipeSymbol(0, "Steps[1].is_Rate=false"),
+                       recipeSymbol(0, "Steps[1].is_Hold=true"),
+                       recipeSymbol(0, "Steps[1].Hold_Time_Hours=2"),
+                       recipeSymbol(0, "Steps[1].Hold_Time_Minutes=30"),
+                       recipeSymbol(0, "Steps[2].is_Rate=true"),
+                       recipeSymbol(0, "Steps[2].Rate=5")}));
+    QStringList failedSymbols;
+    for (const QString &rule : failing) {
+        const QString symbol = recipeSymbol(0, rule.section(' ', 0, 0));
+        QVERIFY(m_rig->sim.command("fail " + symbol + " " + rule.section(' ', 1, 1)));
+        failedSymbols << symbol;
+    }
+    m_rig->controller->clearFailedVariables();
+    const int readyBefore = m_rig->record.dataReady;
+    // The reset sends the cycle through phases 0 and 1 again, as after a new link.
+    m_rig->controller->refresh();
+    QVERIFY(m_rig->waitFor([&] { return m_rig->record.dataReady > readyBefore; }));
     QVERIFY(m_rig->settle());
+
+    QCOMPARE(m_rig->record.disconnects, 0);
+    QVERIFY(!m_rig->record.recipeChanged.isEmpty());
     QCOMPARE(m_rig->record.recipeChanged.first().first, 0);
-    QCOMPARE(m_rig->record.recipeChanged.first().second.stepCount(), 2);
+    QCOMPARE(describeSteps(m_rig->record.recipeChanged.first().second), steps);
+    const QStringList failed = m_rig->controller->failedVariables();
+    for (const QString &symbol : qAsConst(failedSymbols))
+        QVERIFY2(failed.contains(symbol), qPrintable(symbol));
     m_rig->controller->clearFailedVariables();
 }
 

@@ -1,5 +1,6 @@
 #include "tests/history/historyfixture.h"
 
+#include <QProcess>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -7,6 +8,7 @@
 #include <QTest>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +105,32 @@ QStringList PlainSql::plan(const QString &statement)
     while (query.next())
         details << query.value(3).toString();
     return details;
+}
+
+Unwritable::Unwritable(const QString &path)
+    : m_path(path), m_permissions(QFile::permissions(path))
+{
+    if (::geteuid() == 0) {
+        m_immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path})
+                      == 0;
+        return;
+    }
+    const QFile::Permissions write =
+        QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+    QFile::setPermissions(path, m_permissions & ~write);
+}
+
+Unwritable::~Unwritable()
+{
+    if (m_immutable)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+    else
+        QFile::setPermissions(m_path, m_permissions);
+}
+
+bool Unwritable::holds() const
+{
+    return ::access(QFile::encodeName(m_path).constData(), W_OK) != 0;
 }
 
 StatementRecorder::StatementRecorder(const QString &connectionName)

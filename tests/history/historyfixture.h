@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
@@ -36,6 +37,25 @@ private:
     QSqlDatabase m_db;
     QString m_name;
     QString m_lastError;
+};
+
+// Takes the write permission of a file or folder away while it lives, from root too: root
+// writes whatever the permission bits say, so for root the immutable attribute (chattr +i)
+// does it. holds() tells whether it worked, as access(2) sees it.
+class Unwritable
+{
+public:
+    explicit Unwritable(const QString &path);
+    ~Unwritable();
+    Unwritable(const Unwritable &) = delete;
+    Unwritable &operator=(const Unwritable &) = delete;
+
+    bool holds() const;
+
+private:
+    QString m_path;
+    QFile::Permissions m_permissions;
+    bool m_immutable = false;
 };
 
 // Records the SQL text of every statement that a named connection starts, through SQLite's

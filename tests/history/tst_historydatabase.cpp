@@ -5,10 +5,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <limits>
 #include <memory>
 
 #include "storage/historydatabase.h"
+#include "storage/historytransaction.h"
 #include "tests/history/historyfixture.h"
 #include "tests/support/recipesteps.h"
 
@@ -179,6 +182,41 @@ void seedChannel3(HistoryDatabase &db)
     QVERIFY(db.insertCycleParams(params, db.runTransitions(3, false).value(1)));
 }
 
+// One sampling tick of 24 channels: a point of each type, a tolerance and a name each.
+void writeTick(HistoryDatabase &db, int m)
+{
+    for (int channel = 0; channel < 24; ++channel) {
+        const DataPoint point = sample(m, 400 + channel, true);
+        QVERIFY(db.insertPoint(channel, 0, point));
+        QVERIFY(db.insertPoint(channel, 1, point));
+        QVERIFY(db.insertTolerance(channel, point.time, 425, 375));
+        QVERIFY(db.insertChannelName(point, channel, QStringLiteral("Furnace"), true));
+    }
+}
+
+// The files SQLite keeps beside a history file, of those that exist.
+QStringList sideFiles(const QString &fileName)
+{
+    QStringList present;
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+        if (QFile::exists(fileName + QLatin1String(suffix)))
+            present << QLatin1String(suffix);
+    }
+    return present;
+}
+
+// A history file of channel 3 (seedChannel3) in the given journal mode, closed.
+void seedClosedFile(const QString &baseName, const QString &journalMode)
+{
+    {
+        HistoryDatabase db(QStringLiteral("seed"));
+        QVERIFY(db.openDatabase(baseName));
+        seedChannel3(db);
+    }
+    PlainSql plain(baseName + "-DB.db");
+    QCOMPARE(plain.scalar("PRAGMA journal_mode = " + journalMode).toString(), journalMode);
+}
+
 } // namespace
 
 class TestHistoryDatabase : public QObject
@@ -197,6 +235,11 @@ private slots:
     void reopeningTheSameFileKeepsTheConnection();
     void failedOpenIsReported_data();
     void failedOpenIsReported();
+    void opensWhereverReadable_data();
+    void opensWhereverReadable();
+    void readOnlyCopyWithItsWalFile();
+    void journalModeThatCannotBeSwitched();
+    void missingIndexesLeaveFileUsable();
     void closedConnectionGivesNoRows_data();
     void closedConnectionGivesNoRows();
 
@@ -240,6 +283,12 @@ private slots:
     void reportQueriesDoNotBlockInserts_data();
     void reportQueriesDoNotBlockInserts();
     void unfinishedReadDoesNotBlockWrites();
+
+    void tickIsOneTransaction_data();
+    void tickIsOneTransaction();
+    void modePointInsideTickIsAllOrNothing();
+    void failedCommitIsReported();
+    void closingEndsTransactions();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -465,6 +514,161 @@ void TestHistoryDatabase::failedOpenIsReported()
     QVERIFY(!db.lastError().isEmpty());
     if (holder)
         QVERIFY(holder->exec("ROLLBACK"));
+}
+
+void TestHistoryDatabase::opensWhereverReadable_data()
+{
+    QTest::addColumn<QString>("unwritable");  // "", "file" or "folder"
+    QTest::addColumn<QString>("journalMode");
+
+    for (const QString &mode : {QStringLiteral("delete"), QStringLiteral("wal")}) {
+        const QString journal = mode == "wal" ? "write-ahead log" : "rollback journal";
+        QTest::newRow(qPrintable("writable, " + journal)) << "" << mode;
+        QTest::newRow(qPrintable("read-only file, " + journal)) << "file" << mode;
+        QTest::newRow(qPrintable("read-only folder, " + journal)) << "folder" << mode;
+    }
+}
+
+void TestHistoryDatabase::opensWhereverReadable()
+{
+    QFETCH(QString, unwritable);
+    QFETCH(QString, journalMode);
+    QVERIFY(QDir().mkdir("archive"));
+    const QString base = QStringLiteral("archive/") + Base;
+    const QString file = base + "-DB.db";
+    seedClosedFile(base, journalMode);
+    QCOMPARE(sideFiles(file), QStringList());
+    const QByteArray contents = [&] {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+
+    std::unique_ptr<Unwritable> lock;
+    if (!unwritable.isEmpty()) {
+        lock = std::make_unique<Unwritable>(unwritable == "file" ? file : QString("archive"));
+        if (!lock->holds())
+            QSKIP("this user cannot be kept from writing a file here");
+    }
+    const bool readOnly = lock != nullptr;
+    {
+        HistoryDatabase db(QStringLiteral("main"));
+        if (readOnly)
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(unwritable == "file"
+                                                        ? "opened read-only: the file cannot"
+                                                        : "opened read-only: its folder"));
+        QVERIFY(db.openDatabase(base));
+        QVERIFY(db.isOpen());
+        QCOMPARE(db.isReadOnly(), readOnly);
+        QCOMPARE(stateText(db.lastPoint(3)), QStringLiteral("r8"));
+        QCOMPARE(db.readNotes(3, QDateTime(), QDateTime()).value(0).label,
+                 QStringLiteral("door opened"));
+        QCOMPARE(db.readModePoints(3, QDateTime(), QDateTime()).value(0).params.recipe.name(),
+                 QStringLiteral("R"));
+
+        if (readOnly) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not stored: .*readonly"));
+            QVERIFY(!db.insertPoint(3, 0, sample(9, 1, false)));
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not begun: .*read-only"));
+            HistoryTransaction tick(db);
+            QVERIFY(!tick.isActive());
+        } else {
+            QVERIFY(db.insertPoint(3, 0, sample(9, 1, false)));
+        }
+    }
+    // Nothing stays beside the file, and the file alone holds every commit.
+    QCOMPARE(sideFiles(file), QStringList());
+    QVERIFY(QFile::copy(file, "copy-DB.db"));
+    PlainSql copy("copy-DB.db");
+    QCOMPARE(copy.scalar("SELECT count(*) FROM point WHERE channel=3 AND type=0").toInt(),
+             readOnly ? 8 : 9);
+    if (readOnly) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY2(f.readAll() == contents, "a read-only file was changed");
+    } else {
+        // A writable file is moved to the write-ahead log.
+        QCOMPARE(copy.scalar("PRAGMA journal_mode").toString(), QStringLiteral("wal"));
+    }
+}
+
+void TestHistoryDatabase::readOnlyCopyWithItsWalFile()
+{
+    // A copy taken while a station was writing: the newest commits are still in the -wal.
+    seedClosedFile(Base, "wal");
+    QVERIFY(QDir().mkdir("copy"));
+    {
+        PlainSql writer(FileName);
+        QVERIFY(writer.exec("PRAGMA wal_autocheckpoint = 0"));
+        QVERIFY(writer.exec(QStringLiteral("INSERT INTO point (channel, type, value, time, "
+                                           "is_running, has_monitorTC, monitor_TC_ch, "
+                                           "monitor_TC_vl) VALUES (3, 0, 1, %1, 0, 0, 99, 0)")
+                                .arg(minute(9).toMSecsSinceEpoch())));
+        QVERIFY(QFile::copy(FileName, "copy/" + FileName));
+        QVERIFY(QFile::copy(FileName + "-wal", "copy/" + FileName + "-wal"));
+    }
+    Unwritable lock("copy");
+    if (!lock.holds())
+        QSKIP("this user cannot be kept from writing a folder here");
+
+    // Reading through the -wal file needs a -shm file, which the folder refuses.
+    HistoryDatabase db(QStringLiteral("main"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("read without its -wal file"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("opened read-only: its folder"));
+    QVERIFY(db.openDatabase("copy/" + Base));
+    QVERIFY(db.isReadOnly());
+    QCOMPARE(stateText(db.lastPoint(3)), QStringLiteral("r8"));
+    db.close();
+    QCOMPARE(sideFiles("copy/" + FileName), QStringList{"-wal"});
+}
+
+void TestHistoryDatabase::journalModeThatCannotBeSwitched()
+{
+    seedClosedFile(Base, "delete");
+    // SQLite's VFS without locks has no shared memory, as some file systems have none.
+    sqlite3_vfs *const usual = sqlite3_vfs_find(nullptr);
+    sqlite3_vfs *const withoutSharedMemory = sqlite3_vfs_find("unix-none");
+    QVERIFY(usual && withoutSharedMemory);
+    QCOMPARE(sqlite3_vfs_register(withoutSharedMemory, 1), SQLITE_OK);
+    HistoryDatabase db(QStringLiteral("main"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("stays in journal mode delete"));
+    const bool opened = db.openDatabase(Base);
+    sqlite3_vfs_register(usual, 1);
+    QVERIFY(opened);
+    QVERIFY(!db.isReadOnly());
+    QCOMPARE(stateText(db.lastPoint(3)), QStringLiteral("r8"));
+    QVERIFY(db.insertPoint(3, 0, sample(9, 1, false)));
+    QCOMPARE(stateText(db.lastPoint(3)), QStringLiteral("s9"));
+    db.close();
+    QCOMPARE(sideFiles(FileName), QStringList());
+}
+
+void TestHistoryDatabase::missingIndexesLeaveFileUsable()
+{
+    seedClosedFile(Base, "wal");
+    {
+        // An index of this build that cannot be made on an old file (here its name is
+        // taken; a full disk would do the same).
+        PlainSql plain(FileName);
+        QVERIFY(plain.exec("DROP INDEX idx_note_time"));
+        QVERIFY(plain.exec("CREATE TABLE idx_note_time (x INTEGER)"));
+    }
+    HistoryDatabase db(QStringLiteral("main"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("idx_note_time"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("without some of its indexes"));
+    QVERIFY(db.openDatabase(Base));
+    QCOMPARE(db.readNotes(3, QDateTime(), QDateTime()).size(), 1);
+    ChartNote note;
+    note.channel = 3;
+    note.time = minute(9);
+    note.label = QStringLiteral("still written");
+    QVERIFY(db.insertNote(note) > 0);
+    QCOMPARE(db.readNotes(3, QDateTime(), QDateTime()).size(), 2);
+    // The other added indexes are there.
+    PlainSql plain(FileName);
+    QCOMPARE(plain.scalar("SELECT count(*) FROM sqlite_master WHERE type='index' AND name "
+                          "LIKE 'idx_%'").toInt(),
+             8);
 }
 
 void TestHistoryDatabase::closedConnectionGivesNoRows_data()
@@ -1357,6 +1561,110 @@ void TestHistoryDatabase::unfinishedReadDoesNotBlockWrites()
     QVERIFY(reading.next());
     reading.finish();
     QCOMPARE(stateText(main.runTransitions(3, true)), QStringLiteral("r2 s9 s9"));
+}
+
+void TestHistoryDatabase::tickIsOneTransaction_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("committed") << true;
+    QTest::newRow("rolled back when it ends without commit") << false;
+}
+
+void TestHistoryDatabase::tickIsOneTransaction()
+{
+    QFETCH(bool, commit);
+    HistoryDatabase db(QStringLiteral("main"));
+    QVERIFY(db.openDatabase(Base));
+    StatementRecorder recorder(QStringLiteral("main"));
+    QVERIFY(recorder.isAttached());
+    {
+        HistoryTransaction tick(db);
+        QVERIFY(tick.isActive());
+        writeTick(db, 1);
+        QVERIFY(db.insertModePoint(5, minute(1), recipeMode("R", threeSteps())));
+        if (commit) {
+            QVERIFY(tick.commit());
+            QVERIFY(!tick.isActive());
+        }
+    }
+    PlainSql plain(FileName);
+    const int rows = commit ? 1 : 0;
+    QCOMPARE(plain.scalar("SELECT count(*) FROM point").toInt(), 48 * rows);
+    QCOMPARE(plain.scalar("SELECT count(*) FROM toleranceValues").toInt(), 24 * rows);
+    QCOMPARE(plain.scalar("SELECT count(*) FROM channel_names").toInt(), 24 * rows);
+    QCOMPARE(plain.scalar("SELECT count(*) FROM recipe_step").toInt(), 3 * rows);
+    // One transaction; the mode point's own is a savepoint inside it.
+    const QStringList control = recorder.statements().filter(
+        QRegularExpression("^(BEGIN|COMMIT|ROLLBACK|SAVEPOINT|RELEASE)"));
+    QCOMPARE(control, QStringList({"BEGIN IMMEDIATE", "SAVEPOINT history_level_2",
+                                   "RELEASE history_level_2", commit ? "COMMIT" : "ROLLBACK"}));
+}
+
+void TestHistoryDatabase::modePointInsideTickIsAllOrNothing()
+{
+    HistoryDatabase db(QStringLiteral("main"));
+    QVERIFY(db.openDatabase(Base));
+    PlainSql plain(FileName);
+    QVERIFY(plain.exec(failTrigger("recipe_step", "INSERT", "NEW.position = 1")));
+    {
+        HistoryTransaction tick(db);
+        QVERIFY(db.insertPoint(5, 0, sample(1, 1, true)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Failed to execute query: "));
+        QVERIFY(!db.insertModePoint(5, minute(1), recipeMode("R", threeSteps())));
+        QVERIFY(db.insertPoint(5, 1, sample(1, 1, true)));
+        QVERIFY(tick.commit());
+    }
+    QCOMPARE(plain.scalar("SELECT count(*) FROM point").toInt(), 2);
+    QCOMPARE(plain.scalar("SELECT (SELECT count(*) FROM mode_point) || '/' || "
+                          "(SELECT count(*) FROM recipe) || '/' || "
+                          "(SELECT count(*) FROM recipe_step)").toString(),
+             QStringLiteral("0/0/0"));
+}
+
+void TestHistoryDatabase::failedCommitIsReported()
+{
+    HistoryDatabase db(QStringLiteral("main"));
+    QVERIFY(db.openDatabase(Base));
+    // Foreign keys checked only at the commit make the commit itself fail.
+    QVERIFY(QSqlQuery(QSqlDatabase::database("main")).exec("PRAGMA defer_foreign_keys = ON"));
+    RunStatePoint missing;
+    missing.id = 9999;
+    missing.time = minute(2);
+    missing.is_running = true;
+    {
+        HistoryTransaction tick(db);
+        QVERIFY(db.insertPoint(5, 0, sample(1, 1, true)));
+        QVERIFY(db.insertCycleParams(CycleParams(), missing));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("not committed, its writes are rolled back: "
+                                                ".*FOREIGN KEY"));
+        QVERIFY(!tick.commit());
+    }
+    PlainSql plain(FileName);
+    QCOMPARE(plain.scalar("SELECT count(*) FROM point").toInt(), 0);
+    // No transaction was left open: the next write commits on its own.
+    QVERIFY(db.insertPoint(5, 0, sample(2, 1, true)));
+    QCOMPARE(plain.scalar("SELECT count(*) FROM point").toInt(), 1);
+}
+
+void TestHistoryDatabase::closingEndsTransactions()
+{
+    HistoryDatabase db(QStringLiteral("main"));
+    QVERIFY(db.openDatabase(Base));
+    HistoryTransaction tick(db);
+    QVERIFY(db.insertPoint(5, 0, sample(1, 1, true)));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("closed inside a transaction"));
+    db.close();
+    // The transaction belonged to the closed connection; it touches the new one in nothing.
+    QVERIFY(db.openDatabase(Base));
+    HistoryTransaction next(db);
+    QVERIFY(next.isActive());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not the innermost"));
+    QVERIFY(!tick.commit());
+    QVERIFY(db.insertPoint(5, 0, sample(2, 1, true)));
+    QVERIFY(next.commit());
+    PlainSql plain(FileName);
+    QCOMPARE(plain.scalar("SELECT count(*) FROM point").toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryDatabase)

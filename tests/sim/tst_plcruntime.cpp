@@ -51,6 +51,7 @@ private slots:
     void ringBookkeeping_data();
     void ringBookkeeping();
     void ringLogsOnItsInterval();
+    void ringSlotsOption();
     void fileRecallInChunks_data();
     void fileRecallInChunks();
     void fileRecallFailures_data();
@@ -346,6 +347,28 @@ void TestPlcRuntime::ringLogsOnItsInterval()
     QVERIFY(!m_sim->command(QStringLiteral("loginterval 0")));
     QVERIFY(!m_sim->set(QStringLiteral("GVL_System.ui_num_point_between_Log_writes"),
                         QStringLiteral("101")));
+}
+
+void TestPlcRuntime::ringSlotsOption()
+{
+    // Larger rings for the reported channels only; the others keep 100 elements.
+    PlcSim large({"--channels", "2", "--speed", "0", "--ring-slots", "300"});
+    QVERIFY2(large.start(), qPrintable(large.lastError()));
+    const QString ringSize = QStringLiteral("GVL_System.ui_num_point_between_Log_writes");
+    QVERIFY(!large.set(ringSize, QStringLiteral("301")));
+    QVERIFY(large.set(ringSize, QStringLiteral("300")));
+    QVERIFY(!large.get(ch(1, "lr_arr_Lower_Tollerance[300]")).isEmpty());
+    QVERIFY(large.get(ch(2, "lr_arr_Lower_Tollerance[101]")).isEmpty());
+
+    QVERIFY(large.command(QStringLiteral("logpoints 1 301")));
+    QCOMPARE(large.get(ch(1, "idx_Data_Point")).toInt(), 2);
+    QCOMPARE(large.get(ch(1, "ui_num_logged_points")).toInt(), 300);
+    QVERIFY(large.command(QStringLiteral("logpoints 2 101")));
+    QCOMPARE(large.get(ch(2, "idx_Data_Point")).toInt(), 2);
+    QCOMPARE(large.get(ch(2, "ui_num_logged_points")).toInt(), 100);
+
+    PlcSim tooLarge({"--ring-slots", "65536"});
+    QVERIFY(!tooLarge.start());
 }
 
 QStringList TestPlcRuntime::recall(int channel, const QString &file, bool *eof)
