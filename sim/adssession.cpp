@@ -30,6 +30,11 @@ constexpr quint32 GroupValueByName = 0xF004;
 constexpr quint32 GroupValueByHandle = 0xF005;
 constexpr quint32 GroupReleaseHandle = 0xF006;
 constexpr quint32 GroupSymbolVersion = 0xF008;
+constexpr quint32 GroupSumRead = 0xF080;
+constexpr quint32 GroupSumWrite = 0xF081;
+constexpr quint32 GroupSumReadWrite = 0xF082;
+// More sub-requests than this in one sum command are refused; a TC3 runtime sets a limit too.
+constexpr quint32 MaxSumRequests = 4096;
 
 constexpr quint32 ErrTargetPort = 0x6;
 constexpr quint32 ErrTargetMachine = 0x7;
@@ -266,11 +271,14 @@ AdsSession::Reply AdsSession::read(quint32 group, quint32 offset, quint32 length
         reply.logLine = QStringLiteral("read %1 %2").arg(hex(offset)).arg(length);
         return reply;
     }
-    const SymbolTable::Symbol &symbol = m_server->symbols()->at(index);
-    reply.logLine = QStringLiteral("read %1 %2").arg(symbol.name).arg(length);
-    reply.result = m_server->failure(symbol.name, AdsServer::Access::Read);
-    if (!reply.result)
-        reply.data = symbol.value.left(int(qMin<quint32>(length, quint32(symbol.value.size()))));
+    const SymbolTable *symbols = m_server->symbols();
+    const QString &name = symbols->at(index).name;
+    reply.logLine = QStringLiteral("read %1 %2").arg(name).arg(length);
+    reply.result = m_server->failure(name, AdsServer::Access::Read);
+    if (!reply.result) {
+        const QByteArray value = symbols->bytes(index);
+        reply.data = value.left(int(qMin<quint32>(length, quint32(value.size()))));
+    }
     return reply;
 }
 
@@ -328,11 +336,141 @@ AdsSession::Reply AdsSession::readWrite(quint32 group, quint32 offset, quint32 r
         return lookup(data, readLength);
     if (group == GroupValueByName)
         return readByName(data, readLength);
+    if (group == GroupSumRead)
+        return sumRead(offset, readLength, data);
+    if (group == GroupSumWrite)
+        return sumWrite(offset, readLength, data);
+    if (group == GroupSumReadWrite)
+        return sumReadWrite(offset, readLength, data);
     Reply reply;
     // TC3 does not serve ReadWrite by handle and calls it an unknown symbol.
     reply.result = group == GroupValueByHandle ? ErrSymbolNotFound : ErrIndexGroup;
     reply.logLine = other(CmdReadWrite, group, offset);
     return reply;
+}
+
+// The sub-requests of a sum command are served one by one, as if each had come on its own;
+// the log shows a line for each sub-request and then the sum's own line.
+AdsSession::Reply AdsSession::sumRead(quint32 count, quint32 readLength, const QByteArray &data)
+{
+    Reply reply;
+    reply.logLine = QStringLiteral("sum read %1").arg(count);
+    const quint64 headers = quint64(count) * 12;
+    if (count == 0 || count > MaxSumRequests || quint64(data.size()) < headers) {
+        reply.result = ErrSize;
+        return reply;
+    }
+    quint64 wanted = quint64(count) * 4;
+    for (quint32 i = 0; i < count; ++i)
+        wanted += u32(data, int(i * 12 + 8));
+    if (readLength < wanted || wanted > MaxAmsLength) {
+        reply.result = ErrSize;
+        return reply;
+    }
+    QByteArray blocks;
+    for (quint32 i = 0; i < count; ++i) {
+        const int at = int(i * 12);
+        const quint32 group = u32(data, at);
+        const quint32 length = u32(data, at + 8);
+        Reply sub = group == GroupValueByHandle || group == GroupSymbolVersion
+                        ? read(group, u32(data, at + 4), length)
+                        : Reply{0, ErrIndexGroup, {}, other(CmdRead, group, u32(data, at + 4))};
+        putU32(reply.data, sub.result);
+        // Each block stands at the length that was asked for, whatever came back.
+        blocks.append(sub.data.leftJustified(int(length), '\0', true));
+        logSub(sub);
+    }
+    reply.data.append(blocks);
+    return reply;
+}
+
+AdsSession::Reply AdsSession::sumWrite(quint32 count, quint32 readLength, const QByteArray &data)
+{
+    Reply reply;
+    reply.logLine = QStringLiteral("sum write %1").arg(count);
+    const quint64 headers = quint64(count) * 12;
+    if (count == 0 || count > MaxSumRequests || quint64(data.size()) < headers
+        || readLength < count * 4) {
+        reply.result = ErrSize;
+        return reply;
+    }
+    quint64 payload = 0;
+    for (quint32 i = 0; i < count; ++i)
+        payload += u32(data, int(i * 12 + 8));
+    if (quint64(data.size()) != headers + payload) {
+        reply.result = ErrSize;
+        return reply;
+    }
+    int next = int(headers);
+    for (quint32 i = 0; i < count; ++i) {
+        const int at = int(i * 12);
+        const quint32 group = u32(data, at);
+        const quint32 length = u32(data, at + 8);
+        const QByteArray bytes = data.mid(next, int(length));
+        next += int(length);
+        Reply sub = group == GroupValueByHandle || group == GroupReleaseHandle
+                        ? write(group, u32(data, at + 4), bytes)
+                        : Reply{0, ErrServiceNotSupported, {},
+                                other(CmdWrite, group, u32(data, at + 4))};
+        putU32(reply.data, sub.result);
+        logSub(sub);
+    }
+    return reply;
+}
+
+AdsSession::Reply AdsSession::sumReadWrite(quint32 count, quint32 readLength,
+                                           const QByteArray &data)
+{
+    Reply reply;
+    reply.logLine = QStringLiteral("sum readwrite %1").arg(count);
+    const quint64 headers = quint64(count) * 16;
+    if (count == 0 || count > MaxSumRequests || quint64(data.size()) < headers) {
+        reply.result = ErrSize;
+        return reply;
+    }
+    quint64 wanted = quint64(count) * 8;
+    quint64 payload = 0;
+    for (quint32 i = 0; i < count; ++i) {
+        wanted += u32(data, int(i * 16 + 8));
+        payload += u32(data, int(i * 16 + 12));
+    }
+    if (readLength < wanted || wanted > MaxAmsLength
+        || quint64(data.size()) != headers + payload) {
+        reply.result = ErrSize;
+        return reply;
+    }
+    QByteArray blocks;
+    int next = int(headers);
+    for (quint32 i = 0; i < count; ++i) {
+        const int at = int(i * 16);
+        const quint32 group = u32(data, at);
+        const quint32 subReadLength = u32(data, at + 8);
+        const quint32 writeLength = u32(data, at + 12);
+        const QByteArray bytes = data.mid(next, int(writeLength));
+        next += int(writeLength);
+        const bool nested = group == GroupSumRead || group == GroupSumWrite
+                            || group == GroupSumReadWrite;
+        Reply sub = nested ? Reply{0, ErrIndexGroup, {},
+                                   other(CmdReadWrite, group, u32(data, at + 4))}
+                           : readWrite(group, u32(data, at + 4), subReadLength, bytes);
+        // Blocks stand at the lengths that came back, and the reply says each one.
+        putU32(reply.data, sub.result);
+        putU32(reply.data, quint32(sub.data.size()));
+        blocks.append(sub.data);
+        logSub(sub);
+    }
+    reply.data.append(blocks);
+    return reply;
+}
+
+void AdsSession::logSub(const Reply &sub)
+{
+    QString line = sub.logLine;
+    if (sub.result) {
+        ++m_server->counters().errors;
+        line += QStringLiteral(" error ") + hex(sub.result);
+    }
+    m_server->log(line);
 }
 
 AdsSession::Reply AdsSession::lookup(const QByteArray &nameBytes, quint32 readLength)
@@ -354,9 +492,8 @@ AdsSession::Reply AdsSession::lookup(const QByteArray &nameBytes, quint32 readLe
     m_handles.insert(handle, index);
     putU32(reply.data, handle);
     if (readLength > 4) {
-        const SymbolTable::Symbol &symbol = symbols->at(index);
-        const QByteArray type = SymbolTable::typeName(symbol).toLatin1();
-        putU32(reply.data, quint32(symbol.value.size()));
+        const QByteArray type = symbols->typeName(index).toLatin1();
+        putU32(reply.data, quint32(symbols->size(index)));
         putU32(reply.data, 0);
         putU16(reply.data, quint16(type.size()));
         reply.data.append(type).append('\0');
@@ -374,7 +511,7 @@ AdsSession::Reply AdsSession::readByName(const QByteArray &nameBytes, quint32 re
         reply.result = ErrSymbolNotFound;
         return reply;
     }
-    const QByteArray &value = m_server->symbols()->at(index).value;
+    const QByteArray value = m_server->symbols()->bytes(index);
     reply.data = value.left(int(qMin<quint32>(readLength, quint32(value.size()))));
     return reply;
 }

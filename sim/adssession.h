@@ -60,6 +60,10 @@ private:
     Reply readWrite(quint32 group, quint32 offset, quint32 readLength, const QByteArray &data);
     Reply lookup(const QByteArray &nameBytes, quint32 readLength);
     Reply readByName(const QByteArray &nameBytes, quint32 readLength);
+    Reply sumRead(quint32 count, quint32 readLength, const QByteArray &data);
+    Reply sumWrite(quint32 count, quint32 readLength, const QByteArray &data);
+    Reply sumReadWrite(quint32 count, quint32 readLength, const QByteArray &data);
+    void logSub(const Reply &sub);
     Reply release(const QByteArray &data);
     QByteArray encode(const Request &request, const Reply &reply, quint32 adsLengthExtra) const;
     Outgoing spoil(const Request &request, const Reply &reply);

@@ -188,9 +188,9 @@ void FileRecall::loadChunk()
     for (int k = 0; k < PlcSymbols::RecallChunk; ++k) {
         const int i = m_nextPoint + k;
         const bool inChunk = k < count;
-        m_s->setDouble(m_temperature0 + 2 * k, inChunk ? m_current.temperatures.at(i) : 0.0);
+        m_s->setDouble(m_temperature0 + k, inChunk ? m_current.temperatures.at(i) : 0.0);
         const bool hasSetPoint = inChunk && i < m_current.setPoints.size();
-        m_s->setDouble(m_setPoint0 + 2 * k, hasSetPoint ? m_current.setPoints.at(i) : 0.0);
+        m_s->setDouble(m_setPoint0 + k, hasSetPoint ? m_current.setPoints.at(i) : 0.0);
     }
     // After the last chunk has been taken, an empty one marks the end of the file.
     m_lastChunkSent = count <= 0;

@@ -204,12 +204,24 @@ QString indexed(const QString &name, int index)
     return QStringLiteral("%1[%2]").arg(name).arg(index);
 }
 
+// Publishes name[low..low+count-1] element by element, then the whole array.
+void addArray(SymbolTable &table, const QString &name, T type, int low, int count,
+              int stringLength = 80)
+{
+    std::vector<int> elements;
+    elements.reserve(size_t(count));
+    for (int k = low; k < low + count; ++k)
+        elements.push_back(table.add(indexed(name, k), type, stringLength));
+    table.addArray(name, elements, low);
+}
+
 } // namespace
 
 void PlcSymbols::publish(SymbolTable &table, int ringChannels, int ringSlots)
 {
     for (int c = 0; c < ChannelCount; ++c)
         publishChannel(table, c, ringSlotsOf(c, ringChannels, ringSlots));
+    addArray(table, QStringLiteral("GVL_Heating.HMI_Shunt_On"), T::Bool, 0, ChannelCount);
     publishSystem(table);
     publishFileRecall(table);
     table.add(QStringLiteral("GVL_Faults.HMI_Fault_Ack_pb"), T::Bool);
@@ -253,18 +265,14 @@ void PlcSymbols::publishChannel(SymbolTable &table, int channel, int ringSlots)
         for (const Entry &e : stepEntries)
             table.add(step + QLatin1String(e.suffix), e.type);
     }
-    for (int k = 0; k < CalibrationPoints; ++k)
-        table.add(indexed(prefix + QStringLiteral("Calib_deviation"), k), T::LReal);
-    for (const char *array : ringArrays) {
-        for (int k = 1; k <= ringSlots; ++k)
-            table.add(indexed(prefix + QLatin1String(array), k), T::LReal);
-    }
+    addArray(table, prefix + QStringLiteral("Calib_deviation"), T::LReal, 0, CalibrationPoints);
+    for (const char *array : ringArrays)
+        addArray(table, prefix + QLatin1String(array), T::LReal, 1, ringSlots);
     table.add(QStringLiteral("GVL_Heating.Ch_data[%1].ui_minutes_left_in_step").arg(channel),
               T::UInt16);
     table.add(QStringLiteral("GVL_Heating.Thermocouples[%1].Display_Temp").arg(channel), T::LReal);
     table.add(QStringLiteral("GVL_Heating.Thermocouples[%1].Assigned_to_channel").arg(channel),
               T::UInt16);
-    table.add(indexed(QStringLiteral("GVL_Heating.HMI_Shunt_On"), channel), T::Bool);
 }
 
 void PlcSymbols::publishSystem(SymbolTable &table)
@@ -272,27 +280,23 @@ void PlcSymbols::publishSystem(SymbolTable &table)
     const QString prefix = QStringLiteral("GVL_System.");
     for (const Entry &e : systemEntries)
         table.add(prefix + QLatin1String(e.suffix), e.type);
-    for (int c = 0; c < ChannelCount; ++c)
-        table.add(indexed(prefix + QStringLiteral("lr_arr_Calibration_Offset_Ch"), c), T::LReal);
+    addArray(table, prefix + QStringLiteral("lr_arr_Calibration_Offset_Ch"), T::LReal, 0,
+             ChannelCount);
 }
 
 void PlcSymbols::publishFileRecall(SymbolTable &table)
 {
     const QString prefix = QStringLiteral("GVL_FileRecall.");
     for (int c = 0; c < ChannelCount; ++c) {
-        for (int f = 1; f <= FileSlots; ++f)
-            table.add(prefix + QStringLiteral("Ch_Files[%1].File_Names[%2]").arg(c).arg(f),
-                      T::String);
+        addArray(table, prefix + QStringLiteral("Ch_Files[%1].File_Names").arg(c), T::String, 1,
+                 FileSlots);
     }
     for (const Entry &e : recallFlags)
         table.add(prefix + QLatin1String(e.suffix), e.type);
     const QString data = prefix + QStringLiteral("Recalled_Data.");
     for (const Entry &e : recalledEntries)
         table.add(data + QLatin1String(e.suffix), e.type);
-    for (int k = 0; k < RecallChunk; ++k) {
-        table.add(indexed(data + QStringLiteral("lr_arr_Temperature"), k), T::LReal);
-        table.add(indexed(data + QStringLiteral("lr_arr_SetPoint"), k), T::LReal);
-    }
-    for (int c = 0; c < ChannelCount; ++c)
-        table.add(indexed(data + QStringLiteral("ui_arr_Slave_Num"), c), T::UInt16);
+    addArray(table, data + QStringLiteral("lr_arr_Temperature"), T::LReal, 0, RecallChunk);
+    addArray(table, data + QStringLiteral("lr_arr_SetPoint"), T::LReal, 0, RecallChunk);
+    addArray(table, data + QStringLiteral("ui_arr_Slave_Num"), T::UInt16, 0, ChannelCount);
 }

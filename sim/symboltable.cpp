@@ -1,5 +1,6 @@
 #include "sim/symboltable.h"
 
+#include <QStringList>
 #include <QtEndian>
 #include <cstring>
 
@@ -47,13 +48,54 @@ int SymbolTable::add(const QString &name, Type type, int stringLength)
     return index;
 }
 
+int SymbolTable::addArray(const QString &name, const std::vector<int> &elements, int lowBound)
+{
+    Symbol symbol;
+    symbol.name = name;
+    symbol.type = at(elements.front()).type;
+    symbol.elements = elements;
+    symbol.lowBound = lowBound;
+    m_symbols.push_back(symbol);
+    const int index = int(m_symbols.size()) - 1;
+    m_byLowerName.insert(name.toLower(), index);
+    return index;
+}
+
+QByteArray SymbolTable::bytes(int index) const
+{
+    const Symbol &symbol = at(index);
+    if (symbol.elements.empty())
+        return symbol.value;
+    QByteArray all;
+    all.reserve(size(index));
+    for (int element : symbol.elements)
+        all.append(at(element).value);
+    return all;
+}
+
+int SymbolTable::size(int index) const
+{
+    const Symbol &symbol = at(index);
+    if (symbol.elements.empty())
+        return symbol.value.size();
+    return int(symbol.elements.size()) * at(symbol.elements.front()).value.size();
+}
+
 int SymbolTable::indexOf(const QString &name) const
 {
     return m_byLowerName.value(name.toLower(), -1);
 }
 
-QString SymbolTable::typeName(const Symbol &symbol)
+QString SymbolTable::typeName(int index) const
 {
+    const Symbol &symbol = at(index);
+    if (!symbol.elements.empty()) {
+        const int high = symbol.lowBound + int(symbol.elements.size()) - 1;
+        return QStringLiteral("ARRAY [%1..%2] OF %3")
+            .arg(symbol.lowBound)
+            .arg(high)
+            .arg(typeName(symbol.elements.front()));
+    }
     switch (symbol.type) {
     case Type::Bool: return QStringLiteral("BOOL");
     case Type::UInt16: return QStringLiteral("UINT");
@@ -135,6 +177,12 @@ void SymbolTable::setString(int index, const QString &value)
 
 QString SymbolTable::text(int index) const
 {
+    if (isArray(index)) {
+        QStringList texts;
+        for (int element : at(index).elements)
+            texts << text(element);
+        return texts.join(QLatin1Char(','));
+    }
     switch (at(index).type) {
     case Type::Bool: return boolAt(index) ? QStringLiteral("true") : QStringLiteral("false");
     case Type::UInt16:
@@ -148,6 +196,11 @@ QString SymbolTable::text(int index) const
 bool SymbolTable::setText(int index, const QString &text, QString *error)
 {
     const Symbol &symbol = at(index);
+    if (isArray(index)) {
+        if (error)
+            *error = QStringLiteral("%1 is a whole array: set its elements").arg(symbol.name);
+        return false;
+    }
     bool ok = false;
     switch (symbol.type) {
     case Type::Bool: {
@@ -179,12 +232,23 @@ bool SymbolTable::setText(int index, const QString &text, QString *error)
         break;
     }
     if (!ok && error)
-        *error = QStringLiteral("bad value for %1 %2").arg(typeName(symbol), symbol.name);
+        *error = QStringLiteral("bad value for %1 %2").arg(typeName(index), symbol.name);
     return ok;
 }
 
 quint32 SymbolTable::writeRaw(int index, const QByteArray &data)
 {
+    if (isArray(index)) {
+        if (data.size() != size(index))
+            return AdsErrorSize;
+        const int elementSize = at(at(index).elements.front()).value.size();
+        int offset = 0;
+        for (int element : m_symbols[size_t(index)].elements) {
+            m_symbols[size_t(element)].value = data.mid(offset, elementSize);
+            offset += elementSize;
+        }
+        return 0;
+    }
     QByteArray &v = m_symbols[size_t(index)].value;
     if (m_symbols[size_t(index)].type == Type::String) {
         if (data.size() > v.size())

@@ -6,7 +6,9 @@
 #include <vector>
 
 // The PLC's published symbols: name, IEC type and the raw little-endian bytes of the value,
-// exactly as they travel over ADS. Lookups by name ignore case, as TwinCAT's do.
+// exactly as they travel over ADS. Lookups by name ignore case, as TwinCAT's do. A whole array
+// is a symbol of its own beside its elements, as in a TC3 runtime: its value is its elements'
+// bytes one after the other, and writing it writes them all.
 class SymbolTable
 {
 public:
@@ -15,15 +17,23 @@ public:
     struct Symbol {
         QString name;
         Type type = Type::Bool;
-        QByteArray value; // size() is the symbol's size on the wire
+        QByteArray value;          // size() is the symbol's size on the wire; empty for arrays
+        std::vector<int> elements; // a whole array: its elements' symbols, lowest index first
+        int lowBound = 0;          // a whole array: the index of its first element
     };
 
     // Adds a symbol with a zero value; for strings, length is n of STRING(n).
     int add(const QString &name, Type type, int stringLength = 80);
+    // Adds the whole array over element symbols of one type, indexed from lowBound up.
+    int addArray(const QString &name, const std::vector<int> &elements, int lowBound);
     int indexOf(const QString &name) const; // -1 when not published
     int count() const { return int(m_symbols.size()); }
     const Symbol &at(int index) const { return m_symbols[size_t(index)]; }
-    static QString typeName(const Symbol &symbol);
+    QString typeName(int index) const;
+    bool isArray(int index) const { return !at(index).elements.empty(); }
+    // The value as it travels over ADS, and its size.
+    QByteArray bytes(int index) const;
+    int size(int index) const;
 
     bool boolAt(int index) const;
     quint32 uintAt(int index) const;

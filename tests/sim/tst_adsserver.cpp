@@ -25,6 +25,25 @@ QByteArray lreal(double v)
     return QByteArray(raw, 8);
 }
 
+double lrealAt(const QByteArray &b, int at)
+{
+    return qFromLittleEndian<double>(b.constData() + at);
+}
+
+QByteArray u32s(std::initializer_list<quint32> values)
+{
+    QByteArray bytes;
+    for (quint32 v : values)
+        bytes += RawAdsClient::u32(v);
+    return bytes;
+}
+
+// A sum command: a ReadWrite on the sum group with the sub-request count as offset.
+QByteArray sumRequest(quint32 group, quint32 count, quint32 readLength, const QByteArray &data)
+{
+    return u32s({group, count, readLength, quint32(data.size())}) + data;
+}
+
 } // namespace
 
 // The simulator's ADS endpoint, spoken to in hand-built frames over a real socket.
@@ -57,6 +76,13 @@ private slots:
     void splitAndMergedRequests();
     void impossibleLengthClosesConnection_data();
     void impossibleLengthClosesConnection();
+    void wholeArrays_data();
+    void wholeArrays();
+    void sumRead();
+    void sumWrite();
+    void sumReadWrite();
+    void sumErrors_data();
+    void sumErrors();
 
 private:
     PlcSim m_sim;
@@ -399,6 +425,169 @@ void TestAdsServer::impossibleLengthClosesConnection()
     RawAdsClient fresh;
     QVERIFY(fresh.connectTo(m_sim.address()));
     QCOMPARE(fresh.request(CmdReadState, QByteArray()).result(), 0u);
+}
+
+void TestAdsServer::wholeArrays_data()
+{
+    QTest::addColumn<QString>("array");
+    QTest::addColumn<int>("low");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("elementSize");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("ring") << "GVL_Heating.Ch[3].lr_arr_Heating_Points" << 1 << 100 << 8
+                          << "ARRAY [1..100] OF LREAL";
+    QTest::newRow("calibration deviations") << "GVL_Heating.Ch[0].Calib_deviation" << 0 << 12
+                                            << 8 << "ARRAY [0..11] OF LREAL";
+    QTest::newRow("calibration offsets") << "GVL_System.lr_arr_Calibration_Offset_Ch" << 0
+                                         << 24 << 8 << "ARRAY [0..23] OF LREAL";
+    QTest::newRow("recalled temperatures")
+        << "GVL_FileRecall.Recalled_Data.lr_arr_Temperature" << 0 << 100 << 8
+        << "ARRAY [0..99] OF LREAL";
+    QTest::newRow("recalled slaves") << "GVL_FileRecall.Recalled_Data.ui_arr_Slave_Num" << 0
+                                     << 24 << 2 << "ARRAY [0..23] OF UINT";
+    QTest::newRow("shunts") << "GVL_Heating.HMI_Shunt_On" << 0 << 24 << 1
+                            << "ARRAY [0..23] OF BOOL";
+    QTest::newRow("file names") << "GVL_FileRecall.Ch_Files[2].File_Names" << 1 << 9 << 81
+                                << "ARRAY [1..9] OF STRING(80)";
+}
+
+// A handle to a whole array reads and writes the elements' bytes one after the other, while
+// each element stays a symbol of its own.
+void TestAdsServer::wholeArrays()
+{
+    QFETCH(QString, array);
+    QFETCH(int, low);
+    QFETCH(int, count);
+    QFETCH(int, elementSize);
+    QFETCH(QString, type);
+    const int size = count * elementSize;
+
+    const RawAdsClient::Reply info = m_client.lookup(array.toLatin1() + '\0', 0xFFFFFFFFu);
+    QCOMPARE(info.result(), 0u);
+    QCOMPARE(le32(info.value(), 4), quint32(size));
+    QVERIFY(info.value().mid(14).startsWith(type.toLatin1() + '\0'));
+
+    const QString last = QStringLiteral("%1[%2]").arg(array).arg(low + count - 1);
+    const QString value = elementSize == 8 ? QStringLiteral("12.5")
+                          : elementSize == 1 ? QStringLiteral("true")
+                          : elementSize == 2 ? QStringLiteral("7")
+                                             : QStringLiteral("last.log");
+    QVERIFY2(m_sim.set(last, value), qPrintable(m_sim.lastError()));
+    const quint32 handle = le32(info.value(), 0);
+    const QByteArray whole = m_client.read(handle, quint32(size)).value();
+    QCOMPARE(whole.size(), size);
+    const QByteArray lastBytes = whole.right(elementSize);
+    if (elementSize == 8)
+        QCOMPARE(lrealAt(lastBytes, 0), 12.5);
+    else if (elementSize == 81)
+        QVERIFY(lastBytes.startsWith("last.log"));
+    else
+        QVERIFY(lastBytes.at(0) != 0);
+
+    // Writing the whole array: exactly its size, and every element takes its part.
+    QCOMPARE(m_client.write(handle, QByteArray(size - 1, '\0')).result(), 0x705u);
+    QCOMPARE(m_client.write(handle, QByteArray(size, '\0')).result(), 0u);
+    QVERIFY(m_sim.get(last) != value);
+    QVERIFY(!m_sim.set(array, value)); // the control channel sets elements only
+}
+
+void TestAdsServer::sumRead()
+{
+    const quint32 a = m_client.handleOf(QStringLiteral("GVL_Heating.Ch[1].Actual_Temperature"));
+    const quint32 b = m_client.handleOf(QStringLiteral("GVL_Heating.Ch[1].Running"));
+    QVERIFY(a && b);
+    QVERIFY(m_sim.set(QStringLiteral("GVL_Heating.Ch[1].Actual_Temperature"), "321.5"));
+    QVERIFY(m_sim.set(QStringLiteral("GVL_Heating.Ch[1].Running"), "true"));
+    m_sim.clearLog();
+    // The middle one asks for an unknown handle: its result fails, its block stays zeros.
+    const QByteArray subs = u32s({0xF005, a, 8, 0xF005, 0xDEAD, 4, 0xF005, b, 1});
+    const RawAdsClient::Reply reply =
+        m_client.request(CmdReadWrite, sumRequest(0xF080, 3, 3 * 4 + 8 + 4 + 1, subs));
+    QCOMPARE(reply.result(), 0u);
+    const QByteArray data = reply.value();
+    QCOMPARE(data.size(), 3 * 4 + 8 + 4 + 1);
+    QCOMPARE(le32(data, 0), 0u);
+    QCOMPARE(le32(data, 4), 0x711u);
+    QCOMPARE(le32(data, 8), 0u);
+    QCOMPARE(lrealAt(data, 12), 321.5);
+    QCOMPARE(data.mid(20, 4), QByteArray(4, '\0'));
+    QCOMPARE(data.at(24), char(1));
+    const QStringList log = m_sim.log();
+    QCOMPARE(log.last(), QStringLiteral("sum read 3"));
+    QVERIFY(log.contains(QStringLiteral("read GVL_Heating.Ch[1].Running 1")));
+    QVERIFY(log.contains(QStringLiteral("read 0xdead 4 error 0x711")));
+}
+
+void TestAdsServer::sumWrite()
+{
+    const quint32 a = m_client.handleOf(QStringLiteral("GVL_Heating.Ch[4].Output"));
+    const quint32 b = m_client.handleOf(QStringLiteral("GVL_Heating.Ch[4].CT_Upper_Ratio"));
+    QVERIFY(a && b);
+    const QByteArray subs = u32s({0xF005, a, 1, 0xF005, b, 2}) + QByteArray("\x01", 1)
+                            + RawAdsClient::u16(4321);
+    const RawAdsClient::Reply reply =
+        m_client.request(CmdReadWrite, sumRequest(0xF081, 2, 8, subs));
+    QCOMPARE(reply.result(), 0u);
+    QCOMPARE(reply.value(), u32s({0, 0}));
+    QCOMPARE(m_sim.get(QStringLiteral("GVL_Heating.Ch[4].Output")), QStringLiteral("true"));
+    QCOMPARE(m_sim.get(QStringLiteral("GVL_Heating.Ch[4].CT_Upper_Ratio")),
+             QStringLiteral("4321"));
+}
+
+void TestAdsServer::sumReadWrite()
+{
+    // Many handles at once, the way ADS tools create them; an unknown name fails alone.
+    const QByteArray first("GVL_System.Num_Channels");
+    const QByteArray second("GVL_Heating.Ch[0].Nothing");
+    const QByteArray subs = u32s({0xF003, 0, 4, quint32(first.size())})
+                            + u32s({0xF003, 0, 4, quint32(second.size())}) + first + second;
+    const RawAdsClient::Reply reply =
+        m_client.request(CmdReadWrite, sumRequest(0xF082, 2, 2 * 8 + 8, subs));
+    QCOMPARE(reply.result(), 0u);
+    const QByteArray data = reply.value();
+    QCOMPARE(le32(data, 0), 0u);
+    QCOMPARE(le32(data, 4), 4u);
+    QCOMPARE(le32(data, 8), 0x710u);
+    QCOMPARE(le32(data, 12), 0u);
+    QCOMPARE(data.size(), 16 + 4);
+    const quint32 handle = le32(data, 16);
+    QVERIFY(m_sim.set(QStringLiteral("GVL_System.Num_Channels"), "9"));
+    QCOMPARE(m_client.read(handle, 2).value(), RawAdsClient::u16(9));
+}
+
+void TestAdsServer::sumErrors_data()
+{
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<quint32>("result");    // of the whole sum
+    QTest::addColumn<quint32>("subResult"); // of its first sub-request, when the sum went
+    QTest::newRow("read, no sub-requests") << sumRequest(0xF080, 0, 4, QByteArray()) << 0x705u
+                                           << 0u;
+    QTest::newRow("read, headers cut short")
+        << sumRequest(0xF080, 2, 100, u32s({0xF005, 1, 8})) << 0x705u << 0u;
+    QTest::newRow("read, reply too small")
+        << sumRequest(0xF080, 1, 8, u32s({0xF005, 1, 8})) << 0x705u << 0u;
+    QTest::newRow("read, bad index group")
+        << sumRequest(0xF080, 1, 12, u32s({0x4020, 0, 8})) << 0u << 0x702u;
+    QTest::newRow("write, data cut short")
+        << sumRequest(0xF081, 1, 4, u32s({0xF005, 1, 8}) + QByteArray(4, '\0')) << 0x705u
+        << 0u;
+    QTest::newRow("write, bad index group")
+        << sumRequest(0xF081, 1, 4, u32s({0x4020, 0, 1}) + QByteArray(1, '\0')) << 0u
+        << 0x701u;
+    QTest::newRow("readwrite, nested sum")
+        << sumRequest(0xF082, 1, 8, u32s({0xF080, 0, 0, 0})) << 0u << 0x702u;
+}
+
+void TestAdsServer::sumErrors()
+{
+    QFETCH(QByteArray, request);
+    QFETCH(quint32, result);
+    QFETCH(quint32, subResult);
+    const RawAdsClient::Reply reply = m_client.request(CmdReadWrite, request);
+    QVERIFY(reply.received);
+    QCOMPARE(reply.result(), result);
+    if (result == 0)
+        QCOMPARE(le32(reply.value(), 0), subResult);
 }
 
 QTEST_GUILESS_MAIN(TestAdsServer)
