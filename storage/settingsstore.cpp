@@ -119,9 +119,9 @@ int SettingsStore::intValue(const QString &key, int defaultValue) const
     return m_settings->value(key, defaultValue).toInt();
 }
 
-QString SettingsStore::textValue(const QString &key) const
+QString SettingsStore::textValue(const QString &key, const QString &defaultValue) const
 {
-    return m_settings->value(key).toString().trimmed();
+    return m_settings->value(key, defaultValue).toString().trimmed();
 }
 
 void SettingsStore::store(const QString &key, const QVariant &value)
@@ -453,6 +453,31 @@ QString SettingsStore::defaultAdminPasswordHash() const
 {
     QMutexLocker lock(&m_mutex);
     return textValue(QStringLiteral("default_admin_password_hash"));
+}
+
+namespace {
+
+// Derivations (PBKDF2-HMAC-SHA256, 100000 iterations) of the service logins' original
+// passwords, which keep working on a station whose installation set no others.
+const char DefaultNviPasswordHash[] =
+    "pbkdf2-sha256$100000$U8EQ4rrysEy/cSOgP5vcYw==$zDAPxUJO7gc0kHA6sSeT55V7CKfWbgsqCQlPWoL3zT0=";
+const char DefaultTukaPasswordHash[] =
+    "pbkdf2-sha256$100000$E0WkwW5A/24Vm+Re77wfBg==$U1SkWjhPf9vmYM/oSdXZceGhumC6X1SBI97bGNTG04g=";
+
+} // namespace
+
+QString SettingsStore::nviPasswordHash() const
+{
+    QMutexLocker lock(&m_mutex);
+    return textValue(QStringLiteral("NVi_password_hash"),
+                     QString::fromLatin1(DefaultNviPasswordHash));
+}
+
+QString SettingsStore::tukaPasswordHash() const
+{
+    QMutexLocker lock(&m_mutex);
+    return textValue(QStringLiteral("TUKA_password_hash"),
+                     QString::fromLatin1(DefaultTukaPasswordHash));
 }
 
 namespace {

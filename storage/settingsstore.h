@@ -157,13 +157,18 @@ public:
     void setUsers(const QList<User> &users);
     // Written by the installation only.
     QString defaultAdminPasswordHash() const;
+    // The password fields of the two built-in service logins, written by the installation
+    // only. Absent, each is the derivation of the login's original password, so the program
+    // carries no password in clear.
+    QString nviPasswordHash() const;
+    QString tukaPasswordHash() const;
 
 private:
     SettingsStore();
 
     bool boolValue(const QString &key, bool defaultValue) const;
     int intValue(const QString &key, int defaultValue) const;
-    QString textValue(const QString &key) const;
+    QString textValue(const QString &key, const QString &defaultValue = QString()) const;
     void store(const QString &key, const QVariant &value);
     bool arrayBool(const QString &array, int element, const QString &key) const;
     void setArrayValue(const QString &array, int element, const QString &key,

@@ -115,6 +115,7 @@ private slots:
 
     void noUsersGivesDefaults();
     void defaultAdminUsesInstalledHash();
+    void serviceLoginFieldsDefaultToTheirPasswords();
     void damagedUsersGiveDefaults_data();
     void damagedUsersGiveDefaults();
     void legacyPasswordsAreHashedAndStored();
@@ -477,6 +478,21 @@ void TestSettingsStore::defaultAdminUsesInstalledHash()
     QCOMPARE(SettingsStore::instance().defaultAdminPasswordHash(), installed);
     QCOMPARE(find(users, "admin")->password, installed);
     QVERIFY(verifyPassword(find(users, "admin")->password, QStringLiteral("first-login")));
+}
+
+void TestSettingsStore::serviceLoginFieldsDefaultToTheirPasswords()
+{
+    SettingsStore &store = SettingsStore::instance();
+    QVERIFY(verifyPassword(store.nviPasswordHash(), QStringLiteral("Vrk8143")));
+    QVERIFY(!verifyPassword(store.nviPasswordHash(), QStringLiteral("Mfy2978")));
+    QVERIFY(verifyPassword(store.tukaPasswordHash(), QStringLiteral("Mfy2978")));
+    QVERIFY(!verifyPassword(store.tukaPasswordHash(), QStringLiteral("Vrk8143")));
+
+    const QString installed = hashPassword(QStringLiteral("site-secret"));
+    writeIni("[General]\nNVi_password_hash=" + installed.toLatin1() + "\n");
+    QCOMPARE(store.nviPasswordHash(), installed);
+    QVERIFY(!verifyPassword(store.nviPasswordHash(), QStringLiteral("Vrk8143")));
+    QVERIFY(verifyPassword(store.tukaPasswordHash(), QStringLiteral("Mfy2978")));
 }
 
 void TestSettingsStore::damagedUsersGiveDefaults_data()
