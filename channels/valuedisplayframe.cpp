@@ -63,6 +63,11 @@ bool ValueDisplayFrame::ledLit() const
     return m_ledLit;
 }
 
+int ValueDisplayFrame::ledRoom() const
+{
+    return m_led->width() + m_ledGap;
+}
+
 void ValueDisplayFrame::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);

@@ -27,6 +27,8 @@ protected:
     // ledGap: pixels between the LED's right edge and the title's left edge.
     ValueDisplayFrame(bool ledVisible, int ledGap, QWidget *parent);
 
+    // The width the LED and its gap take left of the title.
+    int ledRoom() const;
     QLabel *titleLabel() const { return m_title; }
     QLabel *valueLabel() const { return m_valueLabel; }
     void resizeEvent(QResizeEvent *event) override;

@@ -6,7 +6,8 @@
 ValueDispThinWidget::ValueDispThinWidget(bool ledVisible, QWidget *parent)
     : ValueDisplayFrame(ledVisible, 12, parent)
 {
-    setContentsMargins(0, 0, 0, 0);
+    // The title starts at the left edge; the LED left of it needs room there to be seen.
+    setContentsMargins(ledVisible ? ledRoom() : 0, 0, 0, 0);
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);

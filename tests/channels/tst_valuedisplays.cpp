@@ -1,3 +1,5 @@
+#include <QFile>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QtTest>
 
@@ -7,13 +9,12 @@
 
 namespace {
 
-// The value display rules of the station's style sheet.
-const char *const DisplayRules =
-    "ValueDisplayWidget { background: #A3F2DD; border: 1px solid white; padding: 0 3 0 3 }"
-    "ValueDisplayWidget > QLabel#title { font-size: 12px; font-weight: bold; color: black }"
-    "ValueDisplayWidget > QLabel#value { font-size: 20px; color: black }"
-    "ValueDisplayWidget#SET_POINT_WIDGET { background: #FCACC7; border: 1px solid white;"
-    " padding: 0 3 0 3 }";
+// The station's built-in style sheet.
+QString builtInStyleSheet()
+{
+    QFile file(QStringLiteral(":/styles/stylesheet.txt"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 std::unique_ptr<ValueDisplayFrame> makeDisplay(bool thin, bool led, QWidget *parent = nullptr)
 {
@@ -44,6 +45,7 @@ private slots:
     void placesLedLeftOfTitle_data();
     void placesLedLeftOfTitle();
     void repolishesForNewObjectName();
+    void showsCurrentWithLed();
 };
 
 static void addDisplayKinds()
@@ -140,7 +142,9 @@ void TestValueDisplays::repolishesForNewObjectName()
 {
     WorkingFolder folder;
     QWidget page;
-    page.setStyleSheet(QString::fromLatin1(DisplayRules));
+    const QString styleSheet = builtInStyleSheet();
+    QVERIFY(!styleSheet.isEmpty());
+    page.setStyleSheet(styleSheet);
     auto *display = new ValueDisplayWidget(false, &page);
     display->setTitle(QStringLiteral("TC 1"));
     display->setUnit(QStringLiteral("°C"));
@@ -162,6 +166,43 @@ void TestValueDisplays::repolishesForNewObjectName()
     image = grabScreenshot(display, QStringLiteral("value-display-set-point"));
     QVERIFY(colourShare(image, QColor(0xFC, 0xAC, 0xC7), 8) > 0.4);
     QCOMPARE(colourShare(image, QColor(0xA3, 0xF2, 0xDD), 8), 0.0);
+}
+
+void TestValueDisplays::showsCurrentWithLed()
+{
+    WorkingFolder folder;
+    QWidget page;
+    page.setStyleSheet(builtInStyleSheet());
+    auto *layout = new QHBoxLayout(&page);
+    auto *panel = new ValueDisplayWidget(true, &page);
+    auto *tile = new ValueDispThinWidget(true, &page);
+    layout->addWidget(panel);
+    layout->addWidget(tile);
+    for (ValueDisplayFrame *display : {static_cast<ValueDisplayFrame *>(panel),
+                                       static_cast<ValueDisplayFrame *>(tile)}) {
+        display->setObjectName(QStringLiteral("CURRENT_WIDGET"));
+        display->setTitle(QStringLiteral("Current"));
+        display->setUnit(QStringLiteral(" A"));
+        display->setValue(37);
+        display->setLedOn(true);
+        display->setDataReady(true);
+    }
+    page.resize(360, 80);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(!ledOf(*panel)->pixmap(Qt::ReturnByValue).isNull());
+    QVERIFY(ledOf(*panel)->width() > 0);
+
+    const QImage image = grabScreenshot(&page, QStringLiteral("value-displays-current"));
+    QVERIFY(!isBlank(image));
+    QVERIFY(colourShare(image, QColor(0xFF, 0xD2, 0x78), 8) > 0.2);
+    // The lit LED sits left of the title, inside the display, on both kinds.
+    for (ValueDisplayFrame *display : {static_cast<ValueDisplayFrame *>(panel),
+                                       static_cast<ValueDisplayFrame *>(tile)}) {
+        const QRect led = ledOf(*display)->geometry();
+        QVERIFY(led.right() < display->findChild<QLabel *>(QStringLiteral("title"))->x());
+        QVERIFY(led.left() >= 0);
+    }
 }
 
 QTEST_MAIN(TestValueDisplays)
