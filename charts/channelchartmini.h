@@ -18,7 +18,6 @@ class QChartView;
 class QLineSeries;
 class QValueAxis;
 QT_CHARTS_END_NAMESPACE
-QT_CHARTS_USE_NAMESPACE
 
 // The small live chart of a channel panel: the last 300 samples of the actual temperature
 // (key 1 "Primary"), the backup thermocouple (key 2 "Backup") and the output power (key -1
@@ -37,25 +36,25 @@ public:
     void hideSeries(int key);
     void showSeries(int key);
 
-    QChartView *chartView() const { return m_view; }
-    QLineSeries *series(int key) const { return m_series.value(key); }
-    QValueAxis *timeAxis() const { return m_timeAxis; }
-    QValueAxis *temperatureAxis() const { return m_temperatureAxis; }
-    QValueAxis *powerAxis() const { return m_powerAxis; }
+    QtCharts::QChartView *chartView() const { return m_view; }
+    QtCharts::QLineSeries *series(int key) const { return m_series.value(key); }
+    QtCharts::QValueAxis *timeAxis() const { return m_timeAxis; }
+    QtCharts::QValueAxis *temperatureAxis() const { return m_temperatureAxis; }
+    QtCharts::QValueAxis *powerAxis() const { return m_powerAxis; }
 
 private:
-    void addSeries(int key, QColor color, QString name, QAbstractAxis *xAxis,
-                   QAbstractAxis *yAxis, bool visible);
+    void addSeries(int key, QColor color, QString name, QtCharts::QAbstractAxis *xAxis,
+                   QtCharts::QAbstractAxis *yAxis, bool visible);
     void setSeriesShown(int key, bool shown);
     void rescaleY();
     void resetZoom();
 
-    QChartView *m_view;
-    QChart *m_chart;
-    QValueAxis *m_timeAxis;
-    QValueAxis *m_temperatureAxis;
-    QValueAxis *m_powerAxis;
-    QMap<int, QLineSeries *> m_series;
+    QtCharts::QChartView *m_view;
+    QtCharts::QChart *m_chart;
+    QtCharts::QValueAxis *m_timeAxis;
+    QtCharts::QValueAxis *m_temperatureAxis;
+    QtCharts::QValueAxis *m_powerAxis;
+    QMap<int, QtCharts::QLineSeries *> m_series;
     QToolButton *m_reloadButton;
     MiniChartWindow m_window;
 };

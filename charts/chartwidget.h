@@ -29,7 +29,6 @@ class QLineSeries;
 class QScatterSeries;
 class QValueAxis;
 QT_CHARTS_END_NAMESPACE
-QT_CHARTS_USE_NAMESPACE
 
 // The history chart: temperature lines against local date and time, keyed by an int (-1 set
 // point, -5 upper and -6 lower tolerance, 0 and above a channel), with numbered chart notes,
@@ -86,11 +85,11 @@ public:
     // Hands every line what the plot shows now, without waiting for the redraw timer.
     void redrawNow();
 
-    QChartView *chartView() const { return m_view; }
-    QChart *chart() const { return m_chart; }
-    QDateTimeAxis *timeAxis() const { return m_timeAxis; }
-    QValueAxis *valueAxis() const { return m_valueAxis; }
-    QLineSeries *series(int key) const { return m_series.value(key); }
+    QtCharts::QChartView *chartView() const { return m_view; }
+    QtCharts::QChart *chart() const { return m_chart; }
+    QtCharts::QDateTimeAxis *timeAxis() const { return m_timeAxis; }
+    QtCharts::QValueAxis *valueAxis() const { return m_valueAxis; }
+    QtCharts::QLineSeries *series(int key) const { return m_series.value(key); }
     // Every point loaded into or appended to the line of key, whatever is drawn of them.
     QVector<QPointF> seriesData(int key) const;
     const ChartAxisModel &axisModel() const { return m_axes; }
@@ -137,15 +136,15 @@ private:
     double plotRows() const;
     void styleNotesSeries();
 
-    QChartView *m_view;
-    QChart *m_chart;
-    QDateTimeAxis *m_timeAxis;
-    QValueAxis *m_valueAxis;
-    QMap<int, QLineSeries *> m_series;
+    QtCharts::QChartView *m_view;
+    QtCharts::QChart *m_chart;
+    QtCharts::QDateTimeAxis *m_timeAxis;
+    QtCharts::QValueAxis *m_valueAxis;
+    QMap<int, QtCharts::QLineSeries *> m_series;
     // Every line in the chart, the unkeyed older ones too.
-    QHash<QLineSeries *, Line> m_lines;
+    QHash<QtCharts::QLineSeries *, Line> m_lines;
     QList<ChartNote> m_notes;
-    QScatterSeries *m_notesSeries = nullptr;
+    QtCharts::QScatterSeries *m_notesSeries = nullptr;
     QList<QGraphicsSimpleTextItem *> m_noteLabels;
     QToolButton *m_settingsButton;
     QToolButton *m_reloadButton;

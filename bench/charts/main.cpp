@@ -26,6 +26,8 @@
 #include "charts/populatechart.h"
 #include "storage/historydatabase.h"
 
+QT_CHARTS_USE_NAMESPACE
+
 namespace {
 
 const int Channel = 0;

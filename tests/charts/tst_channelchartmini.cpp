@@ -7,6 +7,8 @@
 #include "charts/channelchartmini.h"
 #include "tests/support/screentest.h"
 
+QT_CHARTS_USE_NAMESPACE
+
 class TestChannelChartMini : public QObject
 {
     Q_OBJECT

@@ -12,6 +12,8 @@
 #include "tests/support/plcsim.h"
 #include "tests/support/screentest.h"
 
+QT_CHARTS_USE_NAMESPACE
+
 namespace {
 
 const qint64 Start = 1700000000;   // seconds since the epoch of the first sample

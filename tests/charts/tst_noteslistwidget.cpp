@@ -17,6 +17,8 @@
 #include "tests/support/plcsim.h"
 #include "tests/support/screentest.h"
 
+QT_CHARTS_USE_NAMESPACE
+
 using Samples = QList<QPair<int, double>>;   // seconds after T0, value
 Q_DECLARE_METATYPE(Samples)
 Q_DECLARE_METATYPE(QList<ChartNote>)

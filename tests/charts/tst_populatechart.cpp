@@ -11,6 +11,8 @@
 #include "storage/historydatabase.h"
 #include "tests/support/screentest.h"
 
+QT_CHARTS_USE_NAMESPACE
+
 Q_DECLARE_METATYPE(QList<ChannelTypeInfo>)
 
 namespace {
