@@ -1,6 +1,5 @@
 #include "config/recipeeditordialog.h"
 
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,6 +18,7 @@
 #include "app/helpers/helpers.h"
 #include "app/helpers/messagebox.h"
 #include "config/chart.h"
+#include "config/recipefiles.h"
 #include "config/recipelimits.h"
 #include "config/recipepreview.h"
 #include "controller/adscontroller.h"
@@ -28,11 +28,6 @@ namespace {
 const int ProfileKey = 1;
 const int SpinBoxMinimumWidth = 50;
 const int ChartMinimumWidth = 700;
-
-QString recipeFileFilter()
-{
-    return QObject::tr("Quellmar Recipe files (*.qmr);;All files (*.*)");
-}
 
 } // namespace
 
@@ -415,34 +410,22 @@ void RecipeEditorDialog::onNewRecipe()
 
 void RecipeEditorDialog::onOpenRecipe()
 {
-    const QString fileName = QFileDialog::getOpenFileName(this, tr("Open Recipe File"),
-                                                          QString(), recipeFileFilter());
-    if (fileName.isEmpty()) {
-        updatePreview();
-        return;
-    }
     Recipe recipe;
-    if (recipe.readFromFile(fileName))
+    switch (RecipeFiles::open(this, recipe)) {
+    case RecipeFiles::OpenResult::Opened:
         setRecipe(recipe);
-    else
-        showWarning(this, QString(), tr("Failed to open recipe file."));
+        break;
+    case RecipeFiles::OpenResult::Cancelled:
+        updatePreview();
+        break;
+    case RecipeFiles::OpenResult::Failed:
+        break;
+    }
 }
 
 void RecipeEditorDialog::onSaveRecipe()
 {
-    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save Recipe File"),
-                                                          QString(), recipeFileFilter());
-    if (fileName.isEmpty())
-        return;
-    const QString name = m_nameEdit->text().trimmed();
-    // The name is the file's first line: a line break in it would make the file unreadable.
-    if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r'))) {
-        showWarning(this, QString(), tr("The recipe name cannot contain a line break."));
-        return;
-    }
-    m_recipe.setName(name);
-    if (!m_recipe.writeToFile(fileName))
-        showWarning(this, QString(), tr("Failed to save recipe file."));
+    RecipeFiles::save(this, m_recipe, m_nameEdit->text().trimmed());
 }
 
 // ---- the controller ----

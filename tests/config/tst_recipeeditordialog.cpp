@@ -1,5 +1,4 @@
 #include <QFile>
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QtCharts/QLineSeries>
@@ -13,23 +12,11 @@
 #include "config/recipeeditordialog.h"
 #include "storage/recipe.h"
 #include "tests/config/editorform.h"
+#include "tests/config/filepicker.h"
 #include "tests/config/wirebytes.h"
 #include "tests/support/livecontroller.h"
 #include "tests/support/recipesteps.h"
 #include "tests/support/screentest.h"
-
-namespace {
-
-Recipe makeRecipe(const QString &name, double curve, const QList<RecipeStep> &steps)
-{
-    Recipe recipe;
-    recipe.setName(name);
-    recipe.setCurvePercent(curve);
-    recipe.steps() = steps;
-    return recipe;
-}
-
-} // namespace
 
 class TestRecipeEditorDialog : public QObject
 {
@@ -61,8 +48,6 @@ private:
     // Arms the channel picker that the next controller button opens: it takes `channel`
     // (-1 cancels) and remembers which channel it offered first.
     void pickChannel(int channel);
-    // Arms the file dialog that the next file button opens: it takes `path` (empty cancels).
-    void pickFile(const QString &path);
     bool waitForBoxes(const MessageBoxScript &boxes);
     // Runs a dialog of no use so that a picker armed for a dialog that never came is spent
     // before the next test.
@@ -131,22 +116,6 @@ void TestRecipeEditorDialog::pickChannel(int channel)
         }
         picker->setTextValue(channelLabel(channel));
         picker->accept();
-    });
-}
-
-void TestRecipeEditorDialog::pickFile(const QString &path)
-{
-    whenModal([path](QWidget *modal) {
-        auto *files = qobject_cast<QFileDialog *>(modal);
-        if (files == nullptr || path.isEmpty()) {
-            modal->close();
-            return;
-        }
-        // The whole path goes into the name field as a person would type it (selectFile
-        // leaves the field alone while it has the focus).
-        if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-            name->setText(path);
-        static_cast<QDialog *>(files)->accept();
     });
 }
 

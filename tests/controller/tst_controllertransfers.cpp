@@ -20,15 +20,6 @@ RecipeStep newStep()
     return RecipeStep();
 }
 
-Recipe makeRecipe(const QString &name, double curve, const QList<RecipeStep> &steps)
-{
-    Recipe recipe;
-    recipe.setName(name);
-    recipe.setCurvePercent(curve);
-    recipe.steps() = steps;
-    return recipe;
-}
-
 QString recipeSymbol(int channel, const QString &suffix)
 {
     return QStringLiteral("GVL_Heating.Ch[%1].Recipe.%2").arg(channel).arg(suffix);
