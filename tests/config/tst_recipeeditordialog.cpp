@@ -18,19 +18,6 @@
 #include "tests/support/recipesteps.h"
 #include "tests/support/screentest.h"
 
-namespace {
-
-Recipe makeRecipe(const QString &name, double curve, const QList<RecipeStep> &steps)
-{
-    Recipe recipe;
-    recipe.setName(name);
-    recipe.setCurvePercent(curve);
-    recipe.steps() = steps;
-    return recipe;
-}
-
-} // namespace
-
 class TestRecipeEditorDialog : public QObject
 {
     Q_OBJECT

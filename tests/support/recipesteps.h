@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QList>
+#include <QString>
+
+#include "storage/recipe.h"
 #include "storage/recipestep.h"
 
-// Recipe steps as the tests write them: a rate step and a soak step in one call each.
+// Recipes as the tests write them: a rate step, a soak step and a whole recipe in one call
+// each.
 
 inline RecipeStep rateStep(int rate, int endTemperature)
 {
@@ -21,4 +26,13 @@ inline RecipeStep soakStep(int days, int hours, int minutes)
     step.holdHours = hours;
     step.holdMinutes = minutes;
     return step;
+}
+
+inline Recipe makeRecipe(const QString &name, double curve, const QList<RecipeStep> &steps)
+{
+    Recipe recipe;
+    recipe.setName(name);
+    recipe.setCurvePercent(curve);
+    recipe.steps() = steps;
+    return recipe;
 }

@@ -8,20 +8,7 @@
 
 #include <memory>
 
-#include "storage/settingsstore.h"
 #include "tests/support/plcsim.h"
-
-WorkingFolder::WorkingFolder() : m_previous(QDir::currentPath())
-{
-    QDir::setCurrent(m_dir.path());
-    SettingsStore::instance().reopen();
-}
-
-WorkingFolder::~WorkingFolder()
-{
-    QDir::setCurrent(m_previous);
-    SettingsStore::instance().reopen();
-}
 
 MessageBoxScript::MessageBoxScript()
 {
