@@ -61,3 +61,6 @@ bool isBlank(const QImage &image);
 // Calls f with the active modal widget as soon as one is up (polled every 20 ms, given up
 // after the test timeout): for driving a dialog that a call under test runs with exec().
 void whenModal(const std::function<void(QWidget *)> &f, int timeoutMs = 10000);
+// Answers the file dialog that comes up next with `path`, typed into its name field as a
+// person would; an empty path, or another modal widget, is closed (cancelled).
+void whenFileDialog(const QString &path);
