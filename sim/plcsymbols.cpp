@@ -265,7 +265,7 @@ void PlcSymbols::publishChannel(SymbolTable &table, int channel, int ringSlots)
         for (const Entry &e : stepEntries)
             table.add(step + QLatin1String(e.suffix), e.type);
     }
-    addArray(table, prefix + QStringLiteral("Calib_deviation"), T::LReal, 0, CalibrationPoints);
+    addArray(table, prefix + QStringLiteral("Calib_deviation"), T::LReal, 1, CalibrationPoints);
     for (const char *array : ringArrays)
         addArray(table, prefix + QLatin1String(array), T::LReal, 1, ringSlots);
     table.add(QStringLiteral("GVL_Heating.Ch_data[%1].ui_minutes_left_in_step").arg(channel),

@@ -15,7 +15,7 @@ public:
     static constexpr int RecallChunk = 100;     // points per file-recall chunk, 0..RecallChunk-1
     static constexpr int RecipeSteps = 30;      // Steps[0..RecipeSteps-1]
     static constexpr int FileSlots = 9;         // File_Names[1..FileSlots]
-    static constexpr int CalibrationPoints = 12; // Calib_deviation[0..CalibrationPoints-1]
+    static constexpr int CalibrationPoints = 12; // Calib_deviation[1..CalibrationPoints]
     static constexpr int LongStringLength = 2000;
 
     // The ring arrays of the channels below ringChannels get ringSlots elements, the others

@@ -85,7 +85,9 @@ SimChannel::SimChannel(SymbolTable *symbols, int channel, int ringSlots)
     m_startupPassed = sym("b_Startup_test_Passed");
     m_runCalib = sym("pb_Run_Calib");
     m_clearCalib = sym("pb_Clear_Calib");
-    m_calib0 = sym("Calib_deviation[0]"); // the elements are published one after the other
+    m_calib1 = sym("Calib_deviation[1]"); // the elements are published one after the other
+    m_offset = m_s->indexOf(
+        QStringLiteral("GVL_System.lr_arr_Calibration_Offset_Ch[%1]").arg(channel));
     m_numSteps = sym("Recipe.Num_Steps");
     m_currentStep = sym("Recipe.Current_Step");
     m_minutesLeft = m_s->indexOf(
@@ -194,11 +196,45 @@ void SimChannel::servicePushButtons()
     }
     if (takeButton(m_setAsSlave))
         m_s->setBool(m_isSlave, true);
+    serviceCalibration();
+}
+
+void SimChannel::serviceCalibration()
+{
     if (takeButton(m_clearCalib)) {
         for (int k = 0; k < PlcSymbols::CalibrationPoints; ++k)
-            m_s->setDouble(m_calib0 + k, 0.0);
+            m_s->setDouble(m_calib1 + k, 0.0);
+        m_calibration.clear();
     }
-    takeButton(m_runCalib);
+    if (takeButton(m_runCalib)) {
+        m_calibration.clear();
+        for (int k = 0; k < PlcSymbols::CalibrationPoints; ++k)
+            m_calibration.append(m_s->doubleAt(m_calib1 + k));
+    }
+}
+
+// The input reads the part plus the channel's offset; a calibrated channel then takes off
+// the deviation recorded near that reading, interpolated between the calibration points.
+double SimChannel::calibratedReading(double raw, bool fahrenheit) const
+{
+    const double reading = raw + m_s->doubleAt(m_offset);
+    if (m_calibration.isEmpty())
+        return reading;
+    QVector<double> points;
+    for (int k = 0; k < PlcSymbols::CalibrationPoints; ++k) {
+        const double f = k <= 8 ? k * 250.0 : 2000.0 + (k - 8) * 100.0;
+        points.append(fahrenheit ? f : (f - 32) * 5 / 9);
+    }
+    if (reading <= points.first())
+        return reading - m_calibration.first();
+    for (int k = 1; k < points.size(); ++k) {
+        if (reading <= points.at(k)) {
+            const double share = (reading - points.at(k - 1)) / (points.at(k) - points.at(k - 1));
+            const double before = m_calibration.at(k - 1);
+            return reading - (before + share * (m_calibration.at(k) - before));
+        }
+    }
+    return reading - m_calibration.last();
 }
 
 void SimChannel::start()
@@ -342,7 +378,8 @@ void SimChannel::moveTemperature(double seconds, bool fahrenheit)
     const bool on = m_s->boolAt(m_output);
     const double target = on ? fullPower(fahrenheit) : ambient(fahrenheit);
     m_temperature = target + (m_temperature - target) * std::exp(-seconds / HeaterTimeConstant);
-    const double reading = m_temperature + (m_noise.generateDouble() - 0.5) * 0.3;
+    const double reading = calibratedReading(
+        m_temperature + (m_noise.generateDouble() - 0.5) * 0.3, fahrenheit);
     const double desired = m_s->doubleAt(m_desired);
     m_s->setDouble(m_actual, reading);
     m_s->setDouble(m_redundant, reading + 0.3);

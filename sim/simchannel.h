@@ -47,6 +47,8 @@ private:
     void moveTemperature(double seconds, bool fahrenheit);
     void raise(int flag);
     bool rampTowards(double target, double ratePerHour, double seconds);
+    void serviceCalibration();
+    double calibratedReading(double raw, bool fahrenheit) const;
 
     SymbolTable *m_s;
     int m_channel;
@@ -67,7 +69,7 @@ private:
     int m_redundant, m_current, m_output, m_pid, m_contactorCount, m_scaling, m_maxTemperature;
     int m_tolUpperRamp, m_tolLowerRamp, m_tolUpperHold, m_tolLowerHold;
     int m_faulted, m_noRecipe, m_noManual;
-    int m_startupRunning, m_startupPassed, m_runCalib, m_clearCalib, m_calib0;
+    int m_startupRunning, m_startupPassed, m_runCalib, m_clearCalib, m_calib1, m_offset;
     int m_numSteps, m_currentStep, m_minutesLeft;
     int m_index, m_rollOver, m_logged;
     int m_ring[4];
@@ -77,6 +79,8 @@ private:
     };
     QVector<Step> m_steps;
     QVector<int> m_faultFlags;
+    // The deviations taken by the last pb_Run_Calib; empty while the channel is uncalibrated.
+    QVector<double> m_calibration;
     double m_temperature = 0; // the part's true temperature; the reading adds noise
     bool m_holding = true;    // the set point stands still (soak, or pre-heat reached)
 };

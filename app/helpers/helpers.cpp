@@ -69,10 +69,10 @@ QString formatNumber(double x, int precision, bool plusSign)
         if (text.endsWith(QLatin1Char('.')))
             text.chop(1);
     }
-    // "-0" after rounding a tiny negative value reads as zero.
+    // A value that rounds to zero reads as zero, without a sign.
     if (text == QLatin1String("-0"))
         text = QStringLiteral("0");
-    if (plusSign && x > 0)
+    if (plusSign && x > 0 && text != QLatin1String("0"))
         text.prepend(QLatin1Char('+'));
     return text;
 }

@@ -3,15 +3,13 @@
 
 #include <QtTest>
 
-#include <QDir>
-#include <QTemporaryDir>
-
 #include <memory>
 
 #include "controller/adscontroller.h"
 #include "storage/settingsstore.h"
-#include "tests/controller/controllerrig.h"
+#include "tests/support/livecontroller.h"
 #include "tests/support/plcsim.h"
+#include "tests/support/workingfolder.h"
 
 namespace {
 
@@ -67,6 +65,13 @@ QStringList thermocoupleNames(int channels)
     return names;
 }
 
+// Where a changed value belongs: its channel (thermocouples from 100 on) and its variable.
+QPair<int, int> valueKey(const SignalRecord &r)
+{
+    const int offset = r.name == QLatin1String("channelTCVariableChanged") ? 100 : 0;
+    return {r.arg<int>(0) + offset, int(r.arg<AdsController::Variable>(1))};
+}
+
 const QStringList FaultSettingFlags = {
     "Fault_Thermocouple_Loose", "Fault_Contactor_Stuck_On", "Fault_Heating_Pad_Burnt",
     "Fault_Temperature_Tolerance_Upper_Ramp", "Fault_Temperature_Tolerance_Lower_Ramp",
@@ -82,6 +87,7 @@ class TestAdsController : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
 
     // life cycle and getters
@@ -121,17 +127,26 @@ private slots:
     void everyVariableOnTheWire();
 
 private:
-    std::unique_ptr<PlcSim> startSim(const QStringList &args = {"--channels", "2"});
-    bool openAndWaitReady(ControllerRig &rig, PlcSim &sim);
+    // A controller with a simulator of its own, started without a link; short request
+    // timeouts keep the failure tests quick. Null (with a warning) when it did not start.
+    std::unique_ptr<LiveController> startIdle(int channels, int tcCount,
+                                              const QStringList &simArgs = {"--channels",
+                                                                            "2"});
+    bool openAndWaitReady(LiveController &live);
 
-    QTemporaryDir m_dir;
+    std::unique_ptr<WorkingFolder> m_folder;
 };
 
 void TestAdsController::initTestCase()
 {
     // The settings file lives in the working directory.
-    QVERIFY(m_dir.isValid());
-    QVERIFY(QDir::setCurrent(m_dir.path()));
+    m_folder = std::make_unique<WorkingFolder>();
+    QVERIFY(m_folder->isValid());
+}
+
+void TestAdsController::cleanupTestCase()
+{
+    m_folder.reset();
 }
 
 void TestAdsController::init()
@@ -149,21 +164,24 @@ void TestAdsController::init()
     settings.setFaultIgnoreStrangePowerUsage(false);
 }
 
-std::unique_ptr<PlcSim> TestAdsController::startSim(const QStringList &args)
+std::unique_ptr<LiveController> TestAdsController::startIdle(int channels, int tcCount,
+                                                             const QStringList &simArgs)
 {
-    auto sim = std::make_unique<PlcSim>(args);
-    if (!sim->start()) {
-        qWarning() << "plc-sim did not start:" << sim->lastError();
+    auto live = std::make_unique<LiveController>(simArgs, channels, tcCount);
+    live->setRequestTimeout(500);
+    QString why;
+    if (!live->startIdle(&why)) {
+        qWarning() << "the controller did not start:" << why;
         return nullptr;
     }
-    return sim;
+    return live;
 }
 
-bool TestAdsController::openAndWaitReady(ControllerRig &rig, PlcSim &sim)
+bool TestAdsController::openAndWaitReady(LiveController &live)
 {
-    const int before = rig.count("dataReady");
-    rig.open(sim.address());
-    return rig.waitFor("dataReady", before + 1, testTimeout(5000));
+    const int before = live.count("dataReady");
+    live.open(live.sim().address());
+    return live.waitFor("dataReady", before + 1, 5000);
 }
 
 // ---- life cycle and getters ----
@@ -224,13 +242,14 @@ void TestAdsController::gettersBeforeAnyRead()
 
 void TestAdsController::openWithEmptyAddressDisconnects()
 {
-    ControllerRig rig(2, 2);
-    rig.open(QString());
-    QVERIFY(rig.waitFor("disconnected", 1, testTimeout(2000)));
-    QCOMPARE(rig.count("connected"), 0);
-    rig.open(QStringLiteral("no.address.at.all"));
-    QVERIFY(rig.waitFor("disconnected", 2, testTimeout(4000)));
-    QCOMPARE(rig.count("connected"), 0);
+    auto live = startIdle(2, 2);
+    QVERIFY(live);
+    live->open(QString());
+    QVERIFY(live->waitFor("disconnected", 1, 2000));
+    QCOMPARE(live->count("connected"), 0);
+    live->open(QStringLiteral("no.address.at.all"));
+    QVERIFY(live->waitFor("disconnected", 2, 4000));
+    QCOMPARE(live->count("connected"), 0);
 }
 
 void TestAdsController::getterValues_data()
@@ -272,12 +291,12 @@ void TestAdsController::getterValues()
     QFETCH(int, channel);
     QFETCH(QVariant, expected);
 
-    auto sim = startSim({"--channels", "4"});
-    QVERIFY(sim);
-    QVERIFY2(sim->set(symbol, value), qPrintable(symbol));
-    ControllerRig rig(4, 24);
-    QVERIFY(openAndWaitReady(rig, *sim));
-    const AdsController *c = rig.controller();
+    auto live = startIdle(4, 24, {"--channels", "4"});
+    QVERIFY(live);
+    PlcSim &sim = live->sim();
+    QVERIFY2(sim.set(symbol, value), qPrintable(symbol));
+    QVERIFY(openAndWaitReady(*live));
+    const AdsController *c = live->controller();
     QVariant actual;
     if (getter == "scaling")
         actual = c->powerOutputScaling(channel);
@@ -310,74 +329,71 @@ void TestAdsController::peerAddressAndNetId_data()
 void TestAdsController::peerAddressAndNetId()
 {
     QFETCH(QString, text);
-    auto sim = startSim();
-    QVERIFY(sim);
-    ControllerRig rig(2, 24);
-    const int before = rig.count("dataReady");
-    rig.open(text.arg(sim->lastOctet()));
-    QVERIFY(rig.waitFor("dataReady", before + 1, testTimeout(5000)));
+    auto live = startIdle(2, 24);
+    QVERIFY(live);
+    PlcSim &sim = live->sim();
+    const int before = live->count("dataReady");
+    live->open(text.arg(sim.lastOctet()));
+    QVERIFY(live->waitFor("dataReady", before + 1, 5000));
     QStringList peer;
-    QVERIFY(sim->command("peer", &peer));
-    QVERIFY2(peer.contains(QStringLiteral("target_netid %1.1.1").arg(sim->address())),
+    QVERIFY(sim.command("peer", &peer));
+    QVERIFY2(peer.contains(QStringLiteral("target_netid %1.1.1").arg(sim.address())),
              qPrintable(peer.join('|')));
     QVERIFY2(peer.contains(QStringLiteral("target_port 851")), qPrintable(peer.join('|')));
-    QCOMPARE(rig.controller()->netIdString(), sim->address());
+    QCOMPARE(live->controller()->netIdString(), sim.address());
 }
 
 // ---- the polling cycle ----
 
 void TestAdsController::firstCycleSignalOrder()
 {
-    auto sim = startSim();
-    QVERIFY(sim);
-    ControllerRig rig(2, 24);
-    QVERIFY(openAndWaitReady(rig, *sim));
-    const QList<SignalRecord> &records = rig.records();
+    auto live = startIdle(2, 24);
+    QVERIFY(live);
+    PlcSim &sim = live->sim();
+    QVERIFY(openAndWaitReady(*live));
+    const QList<SignalRecord> &records = live->records();
 
     QCOMPARE(records.first().name, QStringLiteral("connected"));
     QCOMPARE(records.last().name, QStringLiteral("dataReady"));
-    QCOMPARE(rig.count("connected"), 1);
-    QCOMPARE(rig.count("dataReady"), 1);
-    QCOMPARE(rig.count("disconnected"), 0);
-    QCOMPARE(rig.count("recipeChanged"), 2);
-    QCOMPARE(rig.count("channelModeChanged"), 2);
-    QCOMPARE(rig.count("systemFaultsChanged"), 1);
-    QCOMPARE(rig.count("channelVariableChanged"), 2 * 39);
-    QCOMPARE(rig.count("channelTCVariableChanged"), 2);
-    QCOMPARE(rig.count("TCassingChanged"), 24);
+    QCOMPARE(live->count("connected"), 1);
+    QCOMPARE(live->count("dataReady"), 1);
+    QCOMPARE(live->count("disconnected"), 0);
+    QCOMPARE(live->count("recipeChanged"), 2);
+    QCOMPARE(live->count("channelModeChanged"), 2);
+    QCOMPARE(live->count("systemFaultsChanged"), 1);
+    QCOMPARE(live->count("channelVariableChanged"), 2 * 39);
+    QCOMPARE(live->count("channelTCVariableChanged"), 2);
+    QCOMPARE(live->count("TCassingChanged"), 24);
 
     // Phase order: recipes before modes before channel variables before thermocouples.
-    const int lastRecipe = rig.indexOf("recipeChanged", rig.indexOf("recipeChanged") + 1);
-    QVERIFY(lastRecipe < rig.indexOf("channelModeChanged"));
-    QVERIFY(rig.indexOf("systemFaultsChanged") < rig.indexOf("channelVariableChanged"));
-    QVERIFY(rig.named("channelVariableChanged").last().args.at(0).toInt() == 1);
-    QVERIFY(rig.indexOf("channelTCVariableChanged") > rig.indexOf("channelVariableChanged"));
-    QCOMPARE(rig.named("recipeChanged").at(0).args.at(0).toInt(), 0);
-    QCOMPARE(rig.named("recipeChanged").at(1).args.at(0).toInt(), 1);
+    const int lastRecipe = live->indexOf("recipeChanged", live->indexOf("recipeChanged") + 1);
+    QVERIFY(lastRecipe < live->indexOf("channelModeChanged"));
+    QVERIFY(live->indexOf("systemFaultsChanged") < live->indexOf("channelVariableChanged"));
+    QVERIFY(live->named("channelVariableChanged").last().args.at(0).toInt() == 1);
+    QVERIFY(live->indexOf("channelTCVariableChanged") > live->indexOf("channelVariableChanged"));
+    QCOMPARE(live->named("recipeChanged").at(0).args.at(0).toInt(), 0);
+    QCOMPARE(live->named("recipeChanged").at(1).args.at(0).toInt(), 1);
 
     // The second cycle emits nothing but values that really changed (the simulated PLC
     // moves some of them by itself).
     QMap<QPair<int, int>, QVariant> last;
     for (const SignalRecord &r : records) {
         if (r.name == "channelVariableChanged" || r.name == "channelTCVariableChanged")
-            last[{r.args.at(0).toInt() + (r.name == "channelTCVariableChanged" ? 100 : 0),
-                  r.args.at(1).toInt()}] = r.args.at(2);
+            last[valueKey(r)] = r.args.at(2);
     }
-    rig.clearRecords();
-    sim->clearLog();
-    QVERIFY(rig.waitUntil(
+    live->clearRecords();
+    sim.clearLog();
+    QVERIFY(live->waitUntil(
         [&]() {
-            return readNames(sim->log()).contains(
+            return readNames(sim.log()).contains(
                 AdsController::channelVariableName(AdsController::Display_Temp, 1));
         },
-        testTimeout(4000)));
+        4000));
     QTest::qWait(50);
-    for (const SignalRecord &r : rig.records()) {
+    for (const SignalRecord &r : live->records()) {
         QVERIFY2(r.name == "channelVariableChanged" || r.name == "channelTCVariableChanged",
                  qPrintable(r.name));
-        const QPair<int, int> key{
-            r.args.at(0).toInt() + (r.name == "channelTCVariableChanged" ? 100 : 0),
-            r.args.at(1).toInt()};
+        const QPair<int, int> key = valueKey(r);
         QVERIFY2(last.value(key) != r.args.at(2), qPrintable(r.args.at(2).toString()));
         last[key] = r.args.at(2);
     }
@@ -385,11 +401,11 @@ void TestAdsController::firstCycleSignalOrder()
 
 void TestAdsController::cycleReadOrder()
 {
-    auto sim = startSim();
-    QVERIFY(sim);
-    ControllerRig rig(2, 24);
-    sim->clearLog();
-    QVERIFY(openAndWaitReady(rig, *sim));
+    auto live = startIdle(2, 24);
+    QVERIFY(live);
+    PlcSim &sim = live->sim();
+    sim.clearLog();
+    QVERIFY(openAndWaitReady(*live));
 
     QStringList firstCycle;
     for (AdsController::Variable var : AdsController::systemVariables())
@@ -402,35 +418,34 @@ void TestAdsController::cycleReadOrder()
     const QStringList oddModes = {ch(0, "Mode_Automatic"), ch(1, "Mode_Automatic")};
     const QStringList values = channelVariableNames(2) + thermocoupleNames(2);
     firstCycle += evenModesAndFaults + values;
-    QCOMPARE(withoutRecipeReads(readNames(sim->log())), firstCycle);
+    QCOMPARE(withoutRecipeReads(readNames(sim.log())), firstCycle);
 
     // Cycle 1 reads the modes only, cycle 2 the faults again; no phase 0 or 1.
-    sim->clearLog();
+    sim.clearLog();
     const QStringList expected = oddModes + values + evenModesAndFaults + values;
-    QVERIFY(rig.waitUntil([&]() { return readNames(sim->log()).size() >= expected.size(); },
-                          testTimeout(5000)));
-    QCOMPARE(readNames(sim->log()).mid(0, expected.size()), expected);
+    QVERIFY(live->waitUntil([&]() { return readNames(sim.log()).size() >= expected.size(); },
+                            5000));
+    QCOMPARE(readNames(sim.log()).mid(0, expected.size()), expected);
 }
 
 void TestAdsController::refreshStartsANewFirstCycle()
 {
-    auto sim = startSim();
-    QVERIFY(sim);
-    ControllerRig rig(2, 24);
-    QVERIFY(openAndWaitReady(rig, *sim));
-    rig.clearRecords();
-    rig.controller()->refresh();
-    QVERIFY(!rig.controller()->isDataReady());
-    QVERIFY(rig.waitFor("dataReady", 1, testTimeout(5000)));
-    QCOMPARE(rig.records().first().name, QStringLiteral("connected"));
-    QCOMPARE(rig.count("connected"), 1);
+    auto live = startIdle(2, 24);
+    QVERIFY(live);
+    QVERIFY(openAndWaitReady(*live));
+    live->clearRecords();
+    live->controller()->refresh();
+    QVERIFY(!live->controller()->isDataReady());
+    QVERIFY(live->waitFor("dataReady", 1, 5000));
+    QCOMPARE(live->records().first().name, QStringLiteral("connected"));
+    QCOMPARE(live->count("connected"), 1);
     // The reset empties the per-channel caches, so every value comes again; the system
     // values survive it and signal nothing.
-    QCOMPARE(rig.count("channelVariableChanged"), 2 * 39);
-    QCOMPARE(rig.count("channelModeChanged"), 2);
-    QCOMPARE(rig.count("systemFaultsChanged"), 1);
-    QCOMPARE(rig.count("recipeChanged"), 2);
-    QVERIFY(rig.count("systemVariableChanged") < 5);
+    QCOMPARE(live->count("channelVariableChanged"), 2 * 39);
+    QCOMPARE(live->count("channelModeChanged"), 2);
+    QCOMPARE(live->count("systemFaultsChanged"), 1);
+    QCOMPARE(live->count("recipeChanged"), 2);
+    QVERIFY(live->count("systemVariableChanged") < 5);
 }
 
 void TestAdsController::reportedCounts_data()
@@ -465,25 +480,26 @@ void TestAdsController::reportedCounts()
     QFETCH(int, reported);
     QFETCH(int, channelsPolled);
 
-    auto sim = startSim({"--channels", QString::number(configuredChannels)});
-    QVERIFY(sim);
-    QVERIFY(sim->set(symbol, value));
-    ControllerRig rig(configuredChannels, configuredTcs);
-    sim->clearLog();
-    QVERIFY(openAndWaitReady(rig, *sim));
+    auto live = startIdle(configuredChannels, configuredTcs,
+                          {"--channels", QString::number(configuredChannels)});
+    QVERIFY(live);
+    PlcSim &sim = live->sim();
+    QVERIFY(sim.set(symbol, value));
+    sim.clearLog();
+    QVERIFY(openAndWaitReady(*live));
 
     if (signal.isEmpty()) {
-        QCOMPARE(rig.count("channelsNumberChanged") + rig.count("TCcountChanged"), 0);
+        QCOMPARE(live->count("channelsNumberChanged") + live->count("TCcountChanged"), 0);
     } else {
-        QCOMPARE(rig.count(signal), 1);
-        QCOMPARE(rig.named(signal).first().args.at(0).toInt(), reported);
-        QVERIFY(rig.indexOf(signal) < rig.indexOf("dataReady"));
+        QCOMPARE(live->count(signal), 1);
+        QCOMPARE(live->named(signal).first().args.at(0).toInt(), reported);
+        QVERIFY(live->indexOf(signal) < live->indexOf("dataReady"));
     }
-    QCOMPARE(rig.controller()->numChannels(), channelsPolled);
-    QCOMPARE(rig.count("connected"), 1);
-    QCOMPARE(rig.count("dataReady"), 1);
+    QCOMPARE(live->controller()->numChannels(), channelsPolled);
+    QCOMPARE(live->count("connected"), 1);
+    QCOMPARE(live->count("dataReady"), 1);
 
-    const QStringList names = readNames(sim->log());
+    const QStringList names = readNames(sim.log());
     const QString lastChannel = ch(channelsPolled - 1, "Running");
     QVERIFY2(names.contains(lastChannel), qPrintable(lastChannel));
     QVERIFY(!names.contains(ch(channelsPolled, "Running")));
@@ -519,30 +535,30 @@ void TestAdsController::modeReading()
     QFETCH(int, mode);
     QFETCH(bool, linkDrops);
 
-    auto sim = startSim({"--channels", "1"});
-    QVERIFY(sim);
+    auto live = startIdle(1, 24, {"--channels", "1"});
+    QVERIFY(live);
+    PlcSim &sim = live->sim();
     auto apply = [&](const QStringList &settings) {
         for (const QString &s : settings) {
             const QStringList parts = s.split(' ');
-            QVERIFY(sim->set(ch(0, qPrintable(parts.at(0))), parts.at(1)));
+            QVERIFY(sim.set(ch(0, qPrintable(parts.at(0))), parts.at(1)));
         }
     };
     apply(before);
-    ControllerRig rig(1, 24);
-    QVERIFY(openAndWaitReady(rig, *sim));
-    rig.clearRecords();
+    QVERIFY(openAndWaitReady(*live));
+    live->clearRecords();
     apply(after);
     if (linkDrops) {
-        QVERIFY(rig.waitFor("disconnected", 1, testTimeout(4000)));
+        QVERIFY(live->waitFor("disconnected", 1, 4000));
         return;
     }
     // One more cycle: the mode must stay as it was first read.
-    sim->clearLog();
-    QVERIFY(rig.waitUntil([&]() { return readNames(sim->log()).contains(ch(0, "Running")); },
-                          testTimeout(5000)));
-    QCOMPARE(rig.count("disconnected"), 0);
-    QCOMPARE(rig.count("channelModeChanged"), 0);
-    QCOMPARE(int(rig.controller()->channelMode(0)), mode);
+    sim.clearLog();
+    QVERIFY(live->waitUntil([&]() { return readNames(sim.log()).contains(ch(0, "Running")); },
+                            5000));
+    QCOMPARE(live->count("disconnected"), 0);
+    QCOMPARE(live->count("channelModeChanged"), 0);
+    QCOMPARE(int(live->controller()->channelMode(0)), mode);
 }
 
 void TestAdsController::channelFaults_data()
@@ -550,7 +566,7 @@ void TestAdsController::channelFaults_data()
     QTest::addColumn<QStringList>("flagsSet");
     QTest::addColumn<QString>("ignoreSetting");
     QTest::addColumn<bool>("recorderOnly");
-    QTest::addColumn<QVariantList>("faults");
+    QTest::addColumn<QVector<int>>("faults");
     QTest::addColumn<QStringList>("neverRead");
     QTest::addColumn<bool>("thenClear");
 
@@ -560,20 +576,20 @@ void TestAdsController::channelFaults_data()
     QTest::newRow("flag order, not code order")
         << QStringList{"Fault_Shunt_Tripped", "Fault_No_Current_Output",
                        "Fault_Thermocouple_Unplugged"}
-        << QString() << false << QVariantList{1, 19, 10} << QStringList{} << true;
+        << QString() << false << QVector<int>{1, 19, 10} << QStringList{} << true;
     QTest::newRow("TC loose ignored")
-        << all << "TCLoose" << false << QVariantList{1, 9, 19, 25}
+        << all << "TCLoose" << false << QVector<int>{1, 9, 19, 25}
         << QStringList{"Fault_Thermocouple_Loose"} << false;
     QTest::newRow("tolerances ignored")
         << QStringList{"Fault_Temperature_Tolerance_Lower_Hold", "Fault_Heating_Pad_Burnt"}
-        << "TempTollerance" << false << QVariantList{4}
+        << "TempTollerance" << false << QVector<int>{4}
         << QStringList{"Fault_Temperature_Tolerance_Upper_Ramp",
                        "Fault_Temperature_Tolerance_Lower_Ramp",
                        "Fault_Temperature_Tolerance_Upper_Hold",
                        "Fault_Temperature_Tolerance_Lower_Hold"}
         << false;
     QTest::newRow("recorder only skips every flag with a setting")
-        << all << QString() << true << QVariantList{1, 19, 25} << FaultSettingFlags << false;
+        << all << QString() << true << QVector<int>{1, 19, 25} << FaultSettingFlags << false;
 }
 
 void TestAdsController::channelFaults()
@@ -581,7 +597,7 @@ void TestAdsController::channelFaults()
     QFETCH(QStringList, flagsSet);
     QFETCH(QString, ignoreSetting);
     QFETCH(bool, recorderOnly);
-    QFETCH(QVariantList, faults);
+    QFETCH(QVector<int>, faults);
     QFETCH(QStringList, neverRead);
     QFETCH(bool, thenClear);
 
@@ -592,21 +608,21 @@ void TestAdsController::channelFaults()
     else if (ignoreSetting == "TempTollerance")
         settings.setFaultIgnoreTempTollerance(true);
 
-    auto sim = startSim();
-    QVERIFY(sim);
-    QVERIFY(sim->set(ch(1, "Faulted"), "true"));
+    auto live = startIdle(2, 24);
+    QVERIFY(live);
+    PlcSim &sim = live->sim();
+    QVERIFY(sim.set(ch(1, "Faulted"), "true"));
     for (const QString &flag : flagsSet)
-        QVERIFY(sim->set(ch(1, qPrintable(flag)), "true"));
-    ControllerRig rig(2, 24);
-    sim->clearLog();
-    QVERIFY(openAndWaitReady(rig, *sim));
+        QVERIFY(sim.set(ch(1, qPrintable(flag)), "true"));
+    sim.clearLog();
+    QVERIFY(openAndWaitReady(*live));
 
-    QList<SignalRecord> changes = rig.named("channelFaultsChanged");
+    QList<SignalRecord> changes = live->named("channelFaultsChanged");
     QCOMPARE(changes.size(), 1);
     QCOMPARE(changes.first().args.at(0).toInt(), 1);
-    QCOMPARE(changes.first().args.at(1).toList(), faults);
+    QCOMPARE(changes.first().arg<QVector<int>>(1), faults);
 
-    const QStringList names = readNames(sim->log());
+    const QStringList names = readNames(sim.log());
     QVERIFY(names.contains(ch(1, "Fault_Thermocouple_Unplugged")));
     QVERIFY(names.contains(ch(1, "Fault_One_of_TCs_Open")));
     // A channel that is not faulted has no flag read at all.
@@ -617,11 +633,11 @@ void TestAdsController::channelFaults()
     if (!thenClear)
         return;
     // Faulted goes false: the next fault cycle reports an empty list, once.
-    QVERIFY(sim->set(ch(1, "Faulted"), "false"));
-    QVERIFY(rig.waitFor("channelFaultsChanged", 2, testTimeout(5000)));
-    changes = rig.named("channelFaultsChanged");
+    QVERIFY(sim.set(ch(1, "Faulted"), "false"));
+    QVERIFY(live->waitFor("channelFaultsChanged", 2, 5000));
+    changes = live->named("channelFaultsChanged");
     QCOMPARE(changes.last().args.at(0).toInt(), 1);
-    QVERIFY(changes.last().args.at(1).toList().isEmpty());
+    QVERIFY(changes.last().arg<QVector<int>>(1).isEmpty());
 }
 
 void TestAdsController::systemFaults_data()
@@ -644,17 +660,17 @@ void TestAdsController::systemFaults()
     QFETCH(QStringList, flags);
     QFETCH(int, mask);
 
-    auto sim = startSim({"--channels", "1"});
-    QVERIFY(sim);
-    QVERIFY(sim->set(sys("bSysFaulted"), sysFaulted ? "true" : "false"));
+    auto live = startIdle(1, 24, {"--channels", "1"});
+    QVERIFY(live);
+    PlcSim &sim = live->sim();
+    QVERIFY(sim.set(sys("bSysFaulted"), sysFaulted ? "true" : "false"));
     for (const QString &flag : flags)
-        QVERIFY(sim->set(sys(qPrintable(flag)), "true"));
-    ControllerRig rig(1, 24);
-    sim->clearLog();
-    QVERIFY(openAndWaitReady(rig, *sim));
-    QCOMPARE(rig.count("systemFaultsChanged"), 1);
-    QCOMPARE(rig.named("systemFaultsChanged").first().args.at(0).toInt(), mask);
-    const QStringList names = readNames(sim->log());
+        QVERIFY(sim.set(sys(qPrintable(flag)), "true"));
+    sim.clearLog();
+    QVERIFY(openAndWaitReady(*live));
+    QCOMPARE(live->count("systemFaultsChanged"), 1);
+    QCOMPARE(live->named("systemFaultsChanged").first().args.at(0).toInt(), mask);
+    const QStringList names = readNames(sim.log());
     QCOMPARE(names.contains(sys("bSys_USB_Storage_Fault")), sysFaulted);
 }
 
@@ -682,93 +698,93 @@ void TestAdsController::failedReadClosesLink()
     QFETCH(bool, backupRequest);
     QFETCH(bool, reopen);
 
-    auto sim = startSim();
-    QVERIFY(sim);
-    QVERIFY(sim->command(QStringLiteral("fail %1 read").arg(symbol)));
-    ControllerRig rig(2, 24);
+    auto live = startIdle(2, 24);
+    QVERIFY(live);
+    PlcSim &sim = live->sim();
+    QVERIFY(sim.command(QStringLiteral("fail %1 read").arg(symbol)));
     if (backupRequest)
-        rig.controller()->requestBackup(0, 1, 3, 10);
-    rig.open(sim->address());
-    QVERIFY(rig.waitFor("disconnected", 1, testTimeout(5000)));
-    QCOMPARE(rig.count("dataReady"), 0);
-    QVERIFY(!rig.controller()->isDataReady());
-    QVERIFY2(rig.controller()->failedVariables().contains(symbol),
-             qPrintable(rig.controller()->failedVariables().join(' ')));
+        live->controller()->requestBackup(0, 1, 3, 10);
+    live->open(sim.address());
+    QVERIFY(live->waitFor("disconnected", 1, 5000));
+    QCOMPARE(live->count("dataReady"), 0);
+    QVERIFY(!live->controller()->isDataReady());
+    QVERIFY2(live->controller()->failedVariables().contains(symbol),
+             qPrintable(live->controller()->failedVariables().join(' ')));
 
     if (!reopen)
         return;
     // The next open starts again at phase 0.
-    QVERIFY(sim->command("unfail *"));
-    rig.clearRecords();
-    QVERIFY(openAndWaitReady(rig, *sim));
-    QCOMPARE(rig.records().first().name, QStringLiteral("connected"));
-    QCOMPARE(rig.count("disconnected"), 0);
-    rig.controller()->clearFailedVariables();
-    QVERIFY(rig.controller()->failedVariables().isEmpty());
+    QVERIFY(sim.command("unfail *"));
+    live->clearRecords();
+    QVERIFY(openAndWaitReady(*live));
+    QCOMPARE(live->records().first().name, QStringLiteral("connected"));
+    QCOMPARE(live->count("disconnected"), 0);
+    live->controller()->clearFailedVariables();
+    QVERIFY(live->controller()->failedVariables().isEmpty());
 }
 
 void TestAdsController::reconnectAfterDrop()
 {
-    auto sim = startSim();
-    QVERIFY(sim);
-    ControllerRig rig(2, 24);
-    QVERIFY(openAndWaitReady(rig, *sim));
-    QVERIFY(sim->command("drop"));
-    QVERIFY(rig.waitFor("disconnected", 1, testTimeout(5000)));
-    QVERIFY(!rig.controller()->isDataReady());
-    rig.clearRecords();
-    QVERIFY(openAndWaitReady(rig, *sim));
-    QCOMPARE(rig.records().first().name, QStringLiteral("connected"));
-    QVERIFY(rig.controller()->isDataReady());
+    auto live = startIdle(2, 24);
+    QVERIFY(live);
+    PlcSim &sim = live->sim();
+    QVERIFY(openAndWaitReady(*live));
+    QVERIFY(sim.command("drop"));
+    QVERIFY(live->waitFor("disconnected", 1, 5000));
+    QVERIFY(!live->controller()->isDataReady());
+    live->clearRecords();
+    QVERIFY(openAndWaitReady(*live));
+    QCOMPARE(live->records().first().name, QStringLiteral("connected"));
+    QVERIFY(live->controller()->isDataReady());
 }
 
 void TestAdsController::reopenIsPaced()
 {
-    auto sim = startSim();
-    QVERIFY(sim);
-    QVERIFY(sim->command("refuse on"));
-    ControllerRig rig(2, 24);
+    auto live = startIdle(2, 24);
+    QVERIFY(live);
+    PlcSim &sim = live->sim();
+    QVERIFY(sim.command("refuse on"));
     // As the main window does: reopen at once on every disconnected.
-    AdsController *controller = rig.controller();
-    QObject::connect(controller, &AdsController::disconnected, &rig, [controller]() {
+    AdsController *controller = live->controller();
+    QObject::connect(controller, &AdsController::disconnected, live.get(), [controller]() {
         QMetaObject::invokeMethod(controller, "openConnection", Qt::QueuedConnection);
     });
-    rig.open(sim->address());
+    live->open(sim.address());
     QTest::qWait(2500);
-    rig.close();
-    QVERIFY(rig.count("disconnected") >= 2);
+    live->close();
+    QVERIFY(live->count("disconnected") >= 2);
     // About one attempt a second; unpaced, the loop would make thousands.
-    const int attempts = rig.count("disconnected");
+    const int attempts = live->count("disconnected");
     QVERIFY2(attempts <= 6, qPrintable(QString::number(attempts)));
-    QCOMPARE(rig.count("connected"), 0);
+    QCOMPARE(live->count("connected"), 0);
 }
 
 void TestAdsController::closeCancelsDeferredOpen()
 {
-    auto sim = startSim();
-    QVERIFY(sim);
-    QVERIFY(sim->command("refuse on"));
-    ControllerRig rig(2, 24);
-    rig.open(sim->address());
-    QVERIFY(rig.waitFor("disconnected", 1, testTimeout(5000)));
+    auto live = startIdle(2, 24);
+    QVERIFY(live);
+    PlcSim &sim = live->sim();
+    QVERIFY(sim.command("refuse on"));
+    live->open(sim.address());
+    QVERIFY(live->waitFor("disconnected", 1, 5000));
     // Right after a failure: this attempt is deferred, and the close cancels it.
-    rig.open(sim->address());
-    rig.close();
-    QVERIFY(rig.waitFor("disconnected", 2, testTimeout(2000)));
-    QVERIFY(sim->command("refuse off"));
+    live->open(sim.address());
+    live->close();
+    QVERIFY(live->waitFor("disconnected", 2, 2000));
+    QVERIFY(sim.command("refuse off"));
     QTest::qWait(1500);
-    QCOMPARE(rig.count("connected"), 0);
-    QCOMPARE(sim->counters().value("requests"), 0);
+    QCOMPARE(live->count("connected"), 0);
+    QCOMPARE(sim.counters().value("requests"), 0);
 }
 
 void TestAdsController::oneStepChainAfterReopenAndRefresh()
 {
-    auto sim = startSim({"--channels", "1"});
-    QVERIFY(sim);
-    ControllerRig rig(1, 24);
-    QVERIFY(openAndWaitReady(rig, *sim));
+    auto live = startIdle(1, 24, {"--channels", "1"});
+    QVERIFY(live);
+    PlcSim &sim = live->sim();
+    QVERIFY(openAndWaitReady(*live));
     // Queued back to back, so each lands while a polling step is still queued.
-    AdsController *controller = rig.controller();
+    AdsController *controller = live->controller();
     for (int i = 0; i < 3; ++i) {
         QMetaObject::invokeMethod(controller, "closeConnection", Qt::QueuedConnection);
         QMetaObject::invokeMethod(controller, "openConnection", Qt::QueuedConnection);
@@ -776,70 +792,71 @@ void TestAdsController::oneStepChainAfterReopenAndRefresh()
         QMetaObject::invokeMethod(controller, [controller]() { controller->refresh(); },
                                   Qt::QueuedConnection);
     }
-    rig.clearRecords();
-    QVERIFY(rig.waitFor("dataReady", 1, testTimeout(8000)));
-    sim->clearLog();
+    live->clearRecords();
+    QVERIFY(live->waitFor("dataReady", 1, 8000));
+    sim.clearLog();
     // A cycle has just ended and the 1000 ms pause begun. A second chain would not pause:
     // its steps would go on polling, cycle after cycle.
     QTest::qWait(700);
-    const int cycles = readNames(sim->log()).count(ch(0, "Running"));
+    const int cycles = readNames(sim.log()).count(ch(0, "Running"));
     QVERIFY2(cycles <= 1, qPrintable(QString::number(cycles)));
-    QCOMPARE(rig.count("disconnected"), 3);
-    QCOMPARE(rig.count("connected"), 1);
+    QCOMPARE(live->count("disconnected"), 3);
+    QCOMPARE(live->count("connected"), 1);
 }
 
 void TestAdsController::overTemperatureLimits()
 {
     SettingsStore::instance().setTorrak(true);
-    auto sim = startSim({"--channels", "4"});
-    QVERIFY(sim);
-    QVERIFY(sim->set(sys("st_Torrak_Controls.ui_OverTemp_Max_Dur"), "17"));
-    QVERIFY(sim->set(sys("st_Torrak_Controls.lr_OverTemp_Max_Value"), "1234.5"));
-    ControllerRig rig(4, 24);
+    auto live = startIdle(4, 24, {"--channels", "4"});
+    QVERIFY(live);
+    PlcSim &sim = live->sim();
+    QVERIFY(sim.set(sys("st_Torrak_Controls.ui_OverTemp_Max_Dur"), "17"));
+    QVERIFY(sim.set(sys("st_Torrak_Controls.lr_OverTemp_Max_Value"), "1234.5"));
     // No link yet: 0.
-    QCOMPARE(rig.controller()->overTempMaxDuration(), 0);
-    QVERIFY(openAndWaitReady(rig, *sim));
+    QCOMPARE(live->controller()->overTempMaxDuration(), 0);
+    QVERIFY(openAndWaitReady(*live));
 
     // From this (GUI) thread while the controller polls a first cycle (whose steps take the
     // controller's lock): the read runs in the controller thread, and the caller must not
     // hold that lock while it waits.
-    rig.clearRecords();
-    rig.controller()->refresh();
-    QVERIFY(rig.waitFor("connected", 1, testTimeout(3000)));
+    live->clearRecords();
+    live->controller()->refresh();
+    QVERIFY(live->waitFor("connected", 1, 3000));
     do {
-        QCOMPARE(rig.controller()->overTempMaxDuration(), 17);
-        QCOMPARE(rig.controller()->overTempMaxValue(), 1234.5);
+        QCOMPARE(live->controller()->overTempMaxDuration(), 17);
+        QCOMPARE(live->controller()->overTempMaxValue(), 1234.5);
         QCoreApplication::processEvents();
-    } while (rig.count("dataReady") == 0);
+    } while (live->count("dataReady") == 0);
     // From the controller thread itself: read directly.
     int direct = 0;
-    rig.run([&]() { direct = rig.controller()->overTempMaxDuration(); });
+    QVERIFY(live->run([&]() { direct = live->controller()->overTempMaxDuration(); }));
     QCOMPARE(direct, 17);
 
     // A controller that stops answering: the caller gets 0 after a bounded wait.
-    QVERIFY(sim->command("stall on"));
-    QCOMPARE(rig.controller()->overTempMaxValue(), 0.0);
-    QVERIFY(sim->command("stall off"));
+    QVERIFY(sim.command("stall on"));
+    QCOMPARE(live->controller()->overTempMaxValue(), 0.0);
+    QVERIFY(sim.command("stall off"));
 }
 
 void TestAdsController::writeWhileDownIsRecorded()
 {
-    ControllerRig rig(2, 24);
-    rig.controller()->setChannelVariable(1, AdsController::Stop, true);
-    QVERIFY(rig.waitUntil(
-        [&]() { return rig.controller()->failedVariables().contains(ch(1, "Stop")); },
-        testTimeout(2000)));
+    auto live = startIdle(2, 24);
+    QVERIFY(live);
+    live->controller()->setChannelVariable(1, AdsController::Stop, true);
+    QVERIFY(live->waitUntil(
+        [&]() { return live->controller()->failedVariables().contains(ch(1, "Stop")); },
+        2000));
 }
 
 // ---- every catalogued variable on the wire ----
 
 void TestAdsController::everyVariableOnTheWire()
 {
-    auto sim = startSim({"--channels", "2"});
-    QVERIFY(sim);
-    ControllerRig rig(2, 24);
-    QVERIFY(openAndWaitReady(rig, *sim));
-    AdsController *controller = rig.controller();
+    auto live = startIdle(2, 24, {"--channels", "2"});
+    QVERIFY(live);
+    PlcSim &sim = live->sim();
+    QVERIFY(openAndWaitReady(*live));
+    AdsController *controller = live->controller();
 
     const QMap<int, int> lengths = {{AdsController::Bool, 1}, {AdsController::UInt16, 2},
                                     {AdsController::Int32, 4}, {AdsController::Double, 8},
@@ -876,18 +893,18 @@ void TestAdsController::everyVariableOnTheWire()
         const AdsController::Type type = AdsController::variableType(var);
         const QByteArray label = QStringLiteral("id %1 %2").arg(id).arg(symbol).toLatin1();
 
-        sim->clearLog();
+        sim.clearLog();
         QVariant value;
         bool read = false;
         bool written = false;
-        rig.run([&]() {
+        QVERIFY(live->run([&]() {
             read = controller->readVariable(symbol, type, value);
             if (writable)
                 written = controller->onWriteVariable(symbol, type, writes.value(type).first);
-        });
+        }));
         QVERIFY2(read, label.constData());
         QCOMPARE(int(value.userType()), variantTypes.value(type));
-        const QStringList log = sim->log();
+        const QStringList log = sim.log();
         const QString readLine = QStringLiteral("read %1 %2").arg(symbol).arg(lengths.value(type));
         QVERIFY2(log.contains(readLine), (label + " " + log.join('|').toLatin1()).constData());
         if (!writable)

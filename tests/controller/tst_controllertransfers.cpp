@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "controller/adscontroller.h"
-#include "tests/controller/transferrig.h"
+#include "storage/recipe.h"
+#include "tests/support/livecontroller.h"
 #include "tests/support/recipesteps.h"
+#include "tests/support/workingfolder.h"
 
 using ControllerCall = std::function<void(AdsController *)>;
 Q_DECLARE_METATYPE(ControllerCall)
@@ -18,6 +20,32 @@ namespace {
 RecipeStep newStep()
 {
     return RecipeStep();
+}
+
+// One line per step, "rate 100 600" or "soak 0 2 30" or "new", joined by "; ".
+QString describeSteps(const Recipe &recipe)
+{
+    QStringList parts;
+    for (const RecipeStep &step : recipe.steps()) {
+        if (step.type == RecipeStep::Rate)
+            parts << QStringLiteral("rate %1 %2").arg(step.rate).arg(step.endTemperature);
+        else if (step.type == RecipeStep::Soak)
+            parts << QStringLiteral("soak %1 %2 %3")
+                         .arg(step.holdDays)
+                         .arg(step.holdHours)
+                         .arg(step.holdMinutes);
+        else
+            parts << QStringLiteral("new");
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+QString describeRecipe(const Recipe &recipe)
+{
+    return QStringLiteral("%1 | %2 | %3")
+        .arg(recipe.name())
+        .arg(recipe.curvePercent())
+        .arg(describeSteps(recipe));
 }
 
 QString recipeSymbol(int channel, const QString &suffix)
@@ -74,34 +102,39 @@ private slots:
 private:
     bool simSet(const QString &symbol, const QString &value);
     bool simSetAll(const QStringList &assignments);
+    // The channel and the recipe that each recorded `signal` carried, in order.
+    QList<int> channelsOf(const char *signal) const;
+    QList<Recipe> recipesOf(const char *signal) const;
 
-    std::unique_ptr<WorkingDirectory> m_workDir;
-    std::unique_ptr<TransferRig> m_rig;
+    std::unique_ptr<WorkingFolder> m_folder;
+    std::unique_ptr<LiveController> m_live;
 };
 
 void TestControllerTransfers::initTestCase()
 {
-    TransferRig::registerTypes();
-    m_workDir = std::make_unique<WorkingDirectory>();
-    m_rig = std::make_unique<TransferRig>();
+    m_folder = std::make_unique<WorkingFolder>();
+    QVERIFY(m_folder->isValid());
+    m_live = std::make_unique<LiveController>(
+        QStringList{QStringLiteral("--channels"), QStringLiteral("2")}, 2, 2);
     QString why;
-    QVERIFY2(m_rig->start(&why), qPrintable(why));
+    QVERIFY2(m_live->start(&why), qPrintable(why));
 }
 
 void TestControllerTransfers::cleanupTestCase()
 {
-    m_rig.reset();
+    m_live.reset();
+    m_folder.reset();
 }
 
 void TestControllerTransfers::cleanup()
 {
-    m_rig->sim.command(QStringLiteral("unfail *"));
-    m_rig->record.clear();
+    m_live->sim().command(QStringLiteral("unfail *"));
+    m_live->clearRecords();
 }
 
 bool TestControllerTransfers::simSet(const QString &symbol, const QString &value)
 {
-    return m_rig->sim.set(symbol, value);
+    return m_live->sim().set(symbol, value);
 }
 
 // "symbol=value" pairs
@@ -115,6 +148,16 @@ bool TestControllerTransfers::simSetAll(const QStringList &assignments)
         }
     }
     return true;
+}
+
+QList<int> TestControllerTransfers::channelsOf(const char *signal) const
+{
+    return m_live->values<int>(QLatin1String(signal), 0);
+}
+
+QList<Recipe> TestControllerTransfers::recipesOf(const char *signal) const
+{
+    return m_live->values<Recipe>(QLatin1String(signal), 1);
 }
 
 // ---- writes ----
@@ -176,39 +219,39 @@ void TestControllerTransfers::writeConvertsByType()
     QFETCH(ControllerCall, call);
     QFETCH(QString, expected);
 
-    m_rig->sim.clearLog();
-    call(m_rig->controller); // from the test thread, as the GUI calls it
-    QVERIFY(m_rig->settle());
+    m_live->sim().clearLog();
+    call(m_live->controller()); // from the test thread, as the GUI calls it
+    QVERIFY(m_live->settle());
     const QString symbol = expected.section(QLatin1Char(' '), 1, 1);
-    QCOMPARE(m_rig->logLines(QStringLiteral("write"), symbol + QLatin1Char(' ')),
+    QCOMPARE(m_live->logLines(QStringLiteral("write"), symbol + QLatin1Char(' ')),
              QStringList{expected});
-    QVERIFY(!m_rig->controller->failedVariables().contains(symbol));
+    QVERIFY(!m_live->controller()->failedVariables().contains(symbol));
 }
 
 void TestControllerTransfers::writeWhileDownIsListedAsFailed()
 {
     const QString symbol = QStringLiteral("GVL_Heating.Ch[1].Stop");
-    m_rig->controller->clearFailedVariables();
-    QMetaObject::invokeMethod(m_rig->controller, "closeConnection", Qt::QueuedConnection);
-    QVERIFY(m_rig->waitFor([this] { return m_rig->record.disconnects > 0; }));
-    m_rig->sim.clearLog();
+    m_live->controller()->clearFailedVariables();
+    QMetaObject::invokeMethod(m_live->controller(), "closeConnection", Qt::QueuedConnection);
+    QVERIFY(m_live->waitFor("disconnected"));
+    m_live->sim().clearLog();
 
     bool written = true;
-    QVERIFY(m_rig->run([&] {
-        written = m_rig->controller->onWriteVariable(symbol, AdsController::Bool, true);
+    QVERIFY(m_live->run([&] {
+        written = m_live->controller()->onWriteVariable(symbol, AdsController::Bool, true);
     }));
-    m_rig->controller->setChannelVariable(0, AdsController::Stop, true);
-    QVERIFY(m_rig->settle());
+    m_live->controller()->setChannelVariable(0, AdsController::Stop, true);
+    QVERIFY(m_live->settle());
 
     QVERIFY(!written);
-    QVERIFY(m_rig->logLines(QStringLiteral("write"), QString()).isEmpty());
-    const QStringList failed = m_rig->controller->failedVariables();
+    QVERIFY(m_live->logLines(QStringLiteral("write"), QString()).isEmpty());
+    const QStringList failed = m_live->controller()->failedVariables();
     QVERIFY2(failed.contains(symbol), qPrintable(failed.join(", ")));
     QVERIFY(failed.contains(QStringLiteral("GVL_Heating.Ch[0].Stop")));
 
     QString why;
-    QVERIFY2(m_rig->reconnect(&why), qPrintable(why));
-    m_rig->controller->clearFailedVariables();
+    QVERIFY2(m_live->connectAndWait(&why), qPrintable(why));
+    m_live->controller()->clearFailedVariables();
 }
 
 // ---- recipe read ----
@@ -266,19 +309,19 @@ void TestControllerTransfers::readRecipe()
         assignments << recipeSymbol(channel, entry);
     QVERIFY(simSetAll(assignments));
 
-    m_rig->sim.clearLog();
-    QMetaObject::invokeMethod(m_rig->controller, "readRecipe", Qt::QueuedConnection,
+    m_live->sim().clearLog();
+    QMetaObject::invokeMethod(m_live->controller(), "readRecipe", Qt::QueuedConnection,
                               Q_ARG(int, channel));
-    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.readFinished.isEmpty(); }));
-    QVERIFY(m_rig->settle());
+    QVERIFY(m_live->waitFor("readRecipeFinished"));
+    QVERIFY(m_live->settle());
 
-    QCOMPARE(m_rig->record.readFinished.size(), 1);
-    QCOMPARE(m_rig->record.readFinished.first().first, channel);
-    QCOMPARE(describeRecipe(m_rig->record.readFinished.first().second), expected);
-    QCOMPARE(describeRecipe(m_rig->controller->lastReadRecipe()), expected);
-    QVERIFY(m_rig->record.readFailed.isEmpty());
+    QCOMPARE(channelsOf("readRecipeFinished").size(), 1);
+    QCOMPARE(channelsOf("readRecipeFinished").first(), channel);
+    QCOMPARE(describeRecipe(recipesOf("readRecipeFinished").first()), expected);
+    QCOMPARE(describeRecipe(m_live->controller()->lastReadRecipe()), expected);
+    QVERIFY(channelsOf("readRecipeFailed").isEmpty());
     // Never beyond the 30 steps the controller keeps.
-    QVERIFY(m_rig->logLines(QStringLiteral("lookup"), QStringLiteral("Steps[30]")).isEmpty());
+    QVERIFY(m_live->logLines(QStringLiteral("lookup"), QStringLiteral("Steps[30]")).isEmpty());
 }
 
 void TestControllerTransfers::readRecipeFailureIsSignalled_data()
@@ -302,19 +345,19 @@ void TestControllerTransfers::readRecipeFailureIsSignalled()
                        recipeSymbol(channel, "Steps[1].is_Rate=false"),
                        recipeSymbol(channel, "Steps[1].is_Hold=true"),
                        recipeSymbol(channel, "Steps[2].is_Rate=true")}));
-    QVERIFY(m_rig->sim.command(
+    QVERIFY(m_live->sim().command(
         QStringLiteral("fail %1 read").arg(recipeSymbol(channel, failing))));
 
-    QMetaObject::invokeMethod(m_rig->controller, "readRecipe", Qt::QueuedConnection,
+    QMetaObject::invokeMethod(m_live->controller(), "readRecipe", Qt::QueuedConnection,
                               Q_ARG(int, channel));
-    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.readFailed.isEmpty(); }));
-    QVERIFY(m_rig->settle());
+    QVERIFY(m_live->waitFor("readRecipeFailed"));
+    QVERIFY(m_live->settle());
 
-    QCOMPARE(m_rig->record.readFailed, QList<int>{channel});
-    QVERIFY(m_rig->record.readFinished.isEmpty());
-    QCOMPARE(m_rig->record.disconnects, 0); // a transfer leaves the link open
-    QVERIFY(m_rig->controller->failedVariables().contains(recipeSymbol(channel, failing)));
-    m_rig->controller->clearFailedVariables();
+    QCOMPARE(channelsOf("readRecipeFailed"), QList<int>{channel});
+    QVERIFY(channelsOf("readRecipeFinished").isEmpty());
+    QCOMPARE(m_live->count("disconnected"), 0); // a transfer leaves the link open
+    QVERIFY(m_live->controller()->failedVariables().contains(recipeSymbol(channel, failing)));
+    m_live->controller()->clearFailedVariables();
 }
 
 void TestControllerTransfers::pollingRecipeStepFailureKeepsLink_data()
@@ -351,24 +394,24 @@ void TestControllerTransfers::pollingRecipeStepFailureKeepsLink()
     QStringList failedSymbols;
     for (const QString &rule : failing) {
         const QString symbol = recipeSymbol(0, rule.section(' ', 0, 0));
-        QVERIFY(m_rig->sim.command("fail " + symbol + " " + rule.section(' ', 1, 1)));
+        QVERIFY(m_live->sim().command("fail " + symbol + " " + rule.section(' ', 1, 1)));
         failedSymbols << symbol;
     }
-    m_rig->controller->clearFailedVariables();
-    const int readyBefore = m_rig->record.dataReady;
+    m_live->controller()->clearFailedVariables();
+    const int readyBefore = m_live->count("dataReady");
     // The reset sends the cycle through phases 0 and 1 again, as after a new link.
-    m_rig->controller->refresh();
-    QVERIFY(m_rig->waitFor([&] { return m_rig->record.dataReady > readyBefore; }));
-    QVERIFY(m_rig->settle());
+    m_live->controller()->refresh();
+    QVERIFY(m_live->waitFor("dataReady", readyBefore + 1));
+    QVERIFY(m_live->settle());
 
-    QCOMPARE(m_rig->record.disconnects, 0);
-    QVERIFY(!m_rig->record.recipeChanged.isEmpty());
-    QCOMPARE(m_rig->record.recipeChanged.first().first, 0);
-    QCOMPARE(describeSteps(m_rig->record.recipeChanged.first().second), steps);
-    const QStringList failed = m_rig->controller->failedVariables();
+    QCOMPARE(m_live->count("disconnected"), 0);
+    QVERIFY(!channelsOf("recipeChanged").isEmpty());
+    QCOMPARE(channelsOf("recipeChanged").first(), 0);
+    QCOMPARE(describeSteps(recipesOf("recipeChanged").first()), steps);
+    const QStringList failed = m_live->controller()->failedVariables();
     for (const QString &symbol : qAsConst(failedSymbols))
         QVERIFY2(failed.contains(symbol), qPrintable(symbol));
-    m_rig->controller->clearFailedVariables();
+    m_live->controller()->clearFailedVariables();
 }
 
 // ---- recipe write ----
@@ -378,13 +421,13 @@ void TestControllerTransfers::writeRecipeOrder()
     const int channel = 9;
     const Recipe recipe = makeRecipe(QStringLiteral("Order"), 50,
                                      {rateStep(100, 600), soakStep(0, 2, 30), rateStep(-50, 200)});
-    m_rig->sim.clearLog();
-    QMetaObject::invokeMethod(m_rig->controller, "writeRecipe", Qt::QueuedConnection,
+    m_live->sim().clearLog();
+    QMetaObject::invokeMethod(m_live->controller(), "writeRecipe", Qt::QueuedConnection,
                               Q_ARG(int, channel), Q_ARG(Recipe, recipe));
-    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.recipeChanged.isEmpty(); }));
+    QVERIFY(m_live->waitFor("recipeChanged"));
 
     const QStringList writes =
-        m_rig->logLines(QStringLiteral("write"), recipeSymbol(channel, QString()));
+        m_live->logLines(QStringLiteral("write"), recipeSymbol(channel, QString()));
     QStringList expected{"Recipe_Name", "Num_Steps", "percent_curvature",
                          "Steps[0].Rate", "Steps[0].Rate_End_Temperature",
                          "Steps[0].is_Rate", "Steps[0].is_Hold",
@@ -400,13 +443,13 @@ void TestControllerTransfers::writeRecipeOrder()
     QCOMPARE(writes.last(), "write " + recipeSymbol(channel, "Num_Steps 2 0300"));
     QCOMPARE(writes.at(5), "write " + recipeSymbol(channel, "Steps[0].is_Rate 1 01"));
     QCOMPARE(writes.at(11), "write " + recipeSymbol(channel, "Steps[1].is_Hold 1 01"));
-    QCOMPARE(m_rig->sim.get(recipeSymbol(channel, "Steps[2].Rate")), QStringLiteral("-50"));
+    QCOMPARE(m_live->sim().get(recipeSymbol(channel, "Steps[2].Rate")), QStringLiteral("-50"));
 
-    QCOMPARE(m_rig->record.writeFinished, QList<int>{channel});
-    QCOMPARE(m_rig->record.recipeChanged.size(), 1);
-    QCOMPARE(describeRecipe(m_rig->record.recipeChanged.first().second),
+    QCOMPARE(channelsOf("writeRecipeFinished"), QList<int>{channel});
+    QCOMPARE(channelsOf("recipeChanged").size(), 1);
+    QCOMPARE(describeRecipe(recipesOf("recipeChanged").first()),
              describeRecipe(recipe));
-    QVERIFY(m_rig->record.writeFailed.isEmpty());
+    QVERIFY(channelsOf("writeRecipeFailed").isEmpty());
 }
 
 void TestControllerTransfers::writeRecipeCurveIsLimited_data()
@@ -429,13 +472,13 @@ void TestControllerTransfers::writeRecipeCurveIsLimited()
     const int channel = 10;
     QVERIFY(simSet(recipeSymbol(channel, "percent_curvature"), "77"));
 
-    QMetaObject::invokeMethod(m_rig->controller, "writeRecipe", Qt::QueuedConnection,
+    QMetaObject::invokeMethod(m_live->controller(), "writeRecipe", Qt::QueuedConnection,
                               Q_ARG(int, channel),
                               Q_ARG(Recipe, makeRecipe("Curve", curve, {rateStep(10, 20)})));
-    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.recipeChanged.isEmpty(); }));
+    QVERIFY(m_live->waitFor("recipeChanged"));
 
-    QCOMPARE(m_rig->sim.get(recipeSymbol(channel, "percent_curvature")).toDouble(), written);
-    QCOMPARE(m_rig->record.recipeChanged.first().second.curvePercent(), written);
+    QCOMPARE(m_live->sim().get(recipeSymbol(channel, "percent_curvature")).toDouble(), written);
+    QCOMPARE(recipesOf("recipeChanged").first().curvePercent(), written);
 }
 
 void TestControllerTransfers::writeRecipePacksNewSteps()
@@ -447,15 +490,15 @@ void TestControllerTransfers::writeRecipePacksNewSteps()
                        recipeSymbol(channel, "Steps[2].is_Hold=true")}));
     const Recipe recipe =
         makeRecipe("Gap", 0, {rateStep(100, 300), newStep(), soakStep(0, 1, 0)});
-    QMetaObject::invokeMethod(m_rig->controller, "writeRecipe", Qt::QueuedConnection,
+    QMetaObject::invokeMethod(m_live->controller(), "writeRecipe", Qt::QueuedConnection,
                               Q_ARG(int, channel), Q_ARG(Recipe, recipe));
-    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.writeFinished.isEmpty(); }));
+    QVERIFY(m_live->waitFor("writeRecipeFinished"));
 
-    QCOMPARE(m_rig->sim.get(recipeSymbol(channel, "Num_Steps")), QStringLiteral("2"));
-    QMetaObject::invokeMethod(m_rig->controller, "readRecipe", Qt::QueuedConnection,
+    QCOMPARE(m_live->sim().get(recipeSymbol(channel, "Num_Steps")), QStringLiteral("2"));
+    QMetaObject::invokeMethod(m_live->controller(), "readRecipe", Qt::QueuedConnection,
                               Q_ARG(int, channel));
-    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.readFinished.isEmpty(); }));
-    QCOMPARE(describeSteps(m_rig->record.readFinished.first().second),
+    QVERIFY(m_live->waitFor("readRecipeFinished"));
+    QCOMPARE(describeSteps(recipesOf("readRecipeFinished").first()),
              QStringLiteral("rate 100 300; soak 0 1 0"));
 }
 
@@ -465,12 +508,12 @@ void TestControllerTransfers::writeRecipeThenReadBack()
     const Recipe recipe = makeRecipe(QStringLiteral("Glühen 1"), 12.5,
                                      {rateStep(150, 620), soakStep(1, 0, 0),
                                       soakStep(0, 0, 45), rateStep(-100, 300)});
-    QMetaObject::invokeMethod(m_rig->controller, "writeRecipe", Qt::QueuedConnection,
+    QMetaObject::invokeMethod(m_live->controller(), "writeRecipe", Qt::QueuedConnection,
                               Q_ARG(int, channel), Q_ARG(Recipe, recipe));
-    QMetaObject::invokeMethod(m_rig->controller, "readRecipe", Qt::QueuedConnection,
+    QMetaObject::invokeMethod(m_live->controller(), "readRecipe", Qt::QueuedConnection,
                               Q_ARG(int, channel));
-    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.readFinished.isEmpty(); }));
-    QCOMPARE(describeRecipe(m_rig->record.readFinished.first().second),
+    QVERIFY(m_live->waitFor("readRecipeFinished"));
+    QCOMPARE(describeRecipe(recipesOf("readRecipeFinished").first()),
              describeRecipe(recipe));
 }
 
@@ -478,25 +521,25 @@ void TestControllerTransfers::writeRecipeFailureIsSignalled()
 {
     const int channel = 13;
     QVERIFY(simSet(recipeSymbol(channel, "Num_Steps"), "4"));
-    QVERIFY(m_rig->sim.command(
+    QVERIFY(m_live->sim().command(
         QStringLiteral("fail %1 write").arg(recipeSymbol(channel, "Steps[1].Hold_Time_Days"))));
-    m_rig->sim.clearLog();
+    m_live->sim().clearLog();
 
     const Recipe recipe = makeRecipe("Fails", 10, {rateStep(1, 2), soakStep(3, 4, 5),
                                                    rateStep(6, 7)});
-    QMetaObject::invokeMethod(m_rig->controller, "writeRecipe", Qt::QueuedConnection,
+    QMetaObject::invokeMethod(m_live->controller(), "writeRecipe", Qt::QueuedConnection,
                               Q_ARG(int, channel), Q_ARG(Recipe, recipe));
-    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.writeFailed.isEmpty(); }));
-    QVERIFY(m_rig->settle());
+    QVERIFY(m_live->waitFor("writeRecipeFailed"));
+    QVERIFY(m_live->settle());
 
-    QCOMPARE(m_rig->record.writeFailed, QList<int>{channel});
-    QVERIFY(m_rig->record.writeFinished.isEmpty());
-    QVERIFY(m_rig->record.recipeChanged.isEmpty());
-    QCOMPARE(m_rig->record.disconnects, 0);
+    QCOMPARE(channelsOf("writeRecipeFailed"), QList<int>{channel});
+    QVERIFY(channelsOf("writeRecipeFinished").isEmpty());
+    QVERIFY(channelsOf("recipeChanged").isEmpty());
+    QCOMPARE(m_live->count("disconnected"), 0);
     // The count written first stays: the controller holds no half-written recipe.
-    QCOMPARE(m_rig->sim.get(recipeSymbol(channel, "Num_Steps")), QStringLiteral("0"));
-    QVERIFY(m_rig->logLines("write", recipeSymbol(channel, "Steps[2]")).isEmpty());
-    m_rig->controller->clearFailedVariables();
+    QCOMPARE(m_live->sim().get(recipeSymbol(channel, "Num_Steps")), QStringLiteral("0"));
+    QVERIFY(m_live->logLines("write", recipeSymbol(channel, "Steps[2]")).isEmpty());
+    m_live->controller()->clearFailedVariables();
 }
 
 void TestControllerTransfers::writeRecipeStep_data()
@@ -524,14 +567,14 @@ void TestControllerTransfers::writeRecipeStep()
     const int channel = 14;
     const Recipe recipe = makeRecipe("Step", 0, {rateStep(1, 2), soakStep(0, 3, 4), newStep()});
 
-    m_rig->sim.clearLog();
-    QVERIFY(m_rig->run([&] { m_rig->controller->writeRecipeStep(channel, recipe, step); }));
+    m_live->sim().clearLog();
+    QVERIFY(m_live->run([&] { m_live->controller()->writeRecipeStep(channel, recipe, step); }));
 
     for (QString &suffix : written)
         suffix = recipeSymbol(channel, suffix);
-    QCOMPARE(symbolsOf(m_rig->logLines("write", recipeSymbol(channel, QString()))), written);
-    QCOMPARE(m_rig->record.writeFinished.size(), signalled ? 1 : 0);
-    QVERIFY(m_rig->record.writeFailed.isEmpty());
+    QCOMPARE(symbolsOf(m_live->logLines("write", recipeSymbol(channel, QString()))), written);
+    QCOMPARE(channelsOf("writeRecipeFinished").size(), signalled ? 1 : 0);
+    QVERIFY(channelsOf("writeRecipeFailed").isEmpty());
 }
 
 void TestControllerTransfers::writeRecipeStepUsesPackedEntries_data()
@@ -556,30 +599,30 @@ void TestControllerTransfers::writeRecipeStepUsesPackedEntries()
     const Recipe recipe = makeRecipe("Packed", 0,
                                      {rateStep(1, 2), newStep(), soakStep(0, 3, 4), newStep()});
 
-    m_rig->sim.clearLog();
-    QVERIFY(m_rig->run([&] { m_rig->controller->writeRecipeStep(channel, recipe, step); }));
+    m_live->sim().clearLog();
+    QVERIFY(m_live->run([&] { m_live->controller()->writeRecipeStep(channel, recipe, step); }));
 
     for (QString &suffix : written)
         suffix = recipeSymbol(channel, suffix);
-    QCOMPARE(symbolsOf(m_rig->logLines("write", recipeSymbol(channel, QString()))), written);
-    QCOMPARE(m_rig->record.writeFinished.size(), 1);
+    QCOMPARE(symbolsOf(m_live->logLines("write", recipeSymbol(channel, QString()))), written);
+    QCOMPARE(channelsOf("writeRecipeFinished").size(), 1);
 }
 
 void TestControllerTransfers::writeRecipeCurvePercent()
 {
-    m_rig->sim.clearLog();
-    QMetaObject::invokeMethod(m_rig->controller, "writeRecipeCurve_percent",
+    m_live->sim().clearLog();
+    QMetaObject::invokeMethod(m_live->controller(), "writeRecipeCurve_percent",
                               Qt::QueuedConnection, Q_ARG(int, 3), Q_ARG(double, 142.5));
-    QMetaObject::invokeMethod(m_rig->controller, "writeRecipeCurve_percent",
+    QMetaObject::invokeMethod(m_live->controller(), "writeRecipeCurve_percent",
                               Qt::QueuedConnection, Q_ARG(int, 25), Q_ARG(double, 1.0));
-    QMetaObject::invokeMethod(m_rig->controller, "writeRecipeCurve_percent",
+    QMetaObject::invokeMethod(m_live->controller(), "writeRecipeCurve_percent",
                               Qt::QueuedConnection, Q_ARG(int, -1), Q_ARG(double, 1.0));
-    QVERIFY(m_rig->settle());
+    QVERIFY(m_live->settle());
 
     // No range check here: the value goes as it is; channels outside 0-24 write nothing.
-    QCOMPARE(symbolsOf(m_rig->logLines("write", "percent_curvature")),
+    QCOMPARE(symbolsOf(m_live->logLines("write", "percent_curvature")),
              QStringList{recipeSymbol(3, "percent_curvature")});
-    QCOMPARE(m_rig->sim.get(recipeSymbol(3, "percent_curvature")).toDouble(), 142.5);
+    QCOMPARE(m_live->sim().get(recipeSymbol(3, "percent_curvature")).toDouble(), 142.5);
 }
 
 // ---- calibration offsets ----
@@ -596,20 +639,20 @@ void TestControllerTransfers::calibrationOffsets()
     }
     QVERIFY(simSetAll(assignments));
 
-    QVERIFY(m_rig->controller->readCalibrationOffsets());
-    QVERIFY(m_rig->waitFor([this] { return !m_rig->record.offsets.isEmpty(); }));
-    QCOMPARE(m_rig->record.offsets.first(), expected);
+    QVERIFY(m_live->controller()->readCalibrationOffsets());
+    QVERIFY(m_live->waitFor("readCalibrationOffsetsFinished"));
+    QCOMPARE(m_live->values<QList<double>>("readCalibrationOffsetsFinished", 0).first(), expected);
 }
 
 void TestControllerTransfers::calibrationOffsetUnreadable()
 {
-    QVERIFY(m_rig->sim.command("fail GVL_System.lr_arr_Calibration_Offset_Ch[17] read"));
-    QVERIFY(m_rig->controller->readCalibrationOffsets());
-    QVERIFY(m_rig->settle());
+    QVERIFY(m_live->sim().command("fail GVL_System.lr_arr_Calibration_Offset_Ch[17] read"));
+    QVERIFY(m_live->controller()->readCalibrationOffsets());
+    QVERIFY(m_live->settle());
 
-    QVERIFY(m_rig->record.offsets.isEmpty());
-    QCOMPARE(m_rig->record.disconnects, 0);
-    m_rig->controller->clearFailedVariables();
+    QVERIFY(m_live->values<QList<double>>("readCalibrationOffsetsFinished", 0).isEmpty());
+    QCOMPARE(m_live->count("disconnected"), 0);
+    m_live->controller()->clearFailedVariables();
 }
 
 QTEST_GUILESS_MAIN(TestControllerTransfers)

@@ -42,6 +42,7 @@ void TestHelpers::formatsNumbers_data()
     QTest::newRow("rounds to precision") << 1.23456 << 2 << false << "1.23";
     QTest::newRow("eight digits") << 0.12345678 << 8 << false << "0.12345678";
     QTest::newRow("tiny negative is zero") << -0.001 << 2 << false << "0";
+    QTest::newRow("tiny positive has no sign") << 0.004 << 2 << true << "0";
 }
 
 void TestHelpers::formatsNumbers()

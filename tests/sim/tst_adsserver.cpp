@@ -436,8 +436,8 @@ void TestAdsServer::wholeArrays_data()
     QTest::addColumn<QString>("type");
     QTest::newRow("ring") << "GVL_Heating.Ch[3].lr_arr_Heating_Points" << 1 << 100 << 8
                           << "ARRAY [1..100] OF LREAL";
-    QTest::newRow("calibration deviations") << "GVL_Heating.Ch[0].Calib_deviation" << 0 << 12
-                                            << 8 << "ARRAY [0..11] OF LREAL";
+    QTest::newRow("calibration deviations") << "GVL_Heating.Ch[0].Calib_deviation" << 1 << 12
+                                            << 8 << "ARRAY [1..12] OF LREAL";
     QTest::newRow("calibration offsets") << "GVL_System.lr_arr_Calibration_Offset_Ch" << 0
                                          << 24 << 8 << "ARRAY [0..23] OF LREAL";
     QTest::newRow("recalled temperatures")

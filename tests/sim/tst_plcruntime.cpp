@@ -57,6 +57,7 @@ private slots:
     void fileRecallFailures_data();
     void fileRecallFailures();
     void fileFromLoggedHistory();
+    void calibrationActsOnTheReading();
     void defaults();
 
 private:
@@ -489,6 +490,39 @@ void TestPlcRuntime::fileFromLoggedHistory()
     QTest::qWait(500); // five PLC cycles, more than a chunk takes
     QCOMPARE(m_sim->get(Waiting), QStringLiteral("false"));
     QCOMPARE(m_sim->get(EoF), QStringLiteral("false"));
+}
+
+void TestPlcRuntime::calibrationActsOnTheReading()
+{
+    const QString actual = ch(6, "Actual_Temperature");
+    const auto reads = [this, &actual](double expected) {
+        // Noise is ±0.15; at this speed the part cools by far less than that meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(qAbs(m_sim->get(actual).toDouble() - expected) < 0.4,
+                                 testTimeout(3000));
+    };
+    const auto press = [this](const char *button) {
+        QVERIFY(m_sim->set(ch(6, button), QStringLiteral("true")));
+        QTRY_COMPARE_WITH_TIMEOUT(m_sim->get(ch(6, button)), QStringLiteral("false"),
+                                  testTimeout(3000));
+    };
+    QVERIFY(m_sim->set(actual, QStringLiteral("1000")));
+    QVERIFY(run({"set GVL_System.lr_arr_Calibration_Offset_Ch[6] 2", "speed 0.01"}));
+    reads(1002);
+    // Deviation k - 1 at point k: 4 at 1000 °F, 5 at 1250 °F, so 4.008 at a reading of 1002.
+    QStringList deviations;
+    for (int k = 1; k <= 12; ++k) {
+        const QString element = ch(6, QStringLiteral("Calib_deviation[%1]").arg(k));
+        deviations << QStringLiteral("set %1 %2").arg(element).arg(k - 1);
+    }
+    QVERIFY(run(deviations));
+    reads(1002);
+    press("pb_Run_Calib");
+    reads(1002 - 4.008);
+    QCOMPARE(m_sim->get(ch(6, "Calib_deviation[12]")), QStringLiteral("11"));
+    press("pb_Clear_Calib");
+    reads(1002);
+    for (int k = 1; k <= 12; ++k)
+        QCOMPARE(m_sim->get(ch(6, "Calib_deviation[%1]").arg(k)), QStringLiteral("0"));
 }
 
 void TestPlcRuntime::defaults()

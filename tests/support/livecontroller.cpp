@@ -35,6 +35,32 @@ bool LiveController::startIdle(QString *why)
     m_thread.start();
     m_controller->setNetId(m_sim.address());
     QMetaObject::invokeMethod(m_controller, "initialize", Qt::QueuedConnection);
+    if (m_requestTimeout > 0)
+        return shortenTimeouts(why);
+    if (!settle()) {
+        *why = QStringLiteral("the controller thread did not initialize");
+        return false;
+    }
+    return true;
+}
+
+bool LiveController::shortenTimeouts(QString *why)
+{
+    const int milliseconds = testTimeout(m_requestTimeout);
+    // Shared: a call that outlives a timed-out wait must not write into this frame.
+    auto found = std::make_shared<std::atomic<bool>>(false);
+    AdsController *controller = m_controller;
+    const bool ran = run([controller, milliseconds, found]() {
+        auto *connection = controller->findChild<AdsConnection *>();
+        *found = connection != nullptr;
+        if (connection != nullptr)
+            connection->setTimeouts(milliseconds, milliseconds);
+    });
+    if (!ran || !*found) {
+        *why = ran ? QStringLiteral("the controller has no link to set timeouts on")
+                   : QStringLiteral("the controller thread did not initialize");
+        return false;
+    }
     return true;
 }
 
@@ -52,6 +78,17 @@ bool LiveController::connectAndWait(QString *why)
         return false;
     }
     return true;
+}
+
+void LiveController::open(const QString &address)
+{
+    m_controller->setNetId(address);
+    QMetaObject::invokeMethod(m_controller, "openConnection", Qt::QueuedConnection);
+}
+
+void LiveController::close()
+{
+    QMetaObject::invokeMethod(m_controller, "closeConnection", Qt::QueuedConnection);
 }
 
 void LiveController::stop()
@@ -90,6 +127,15 @@ int LiveController::count(const QString &name) const
     for (const SignalRecord &r : m_records)
         n += r.name == name ? 1 : 0;
     return n;
+}
+
+int LiveController::indexOf(const QString &name, int from) const
+{
+    for (int i = qMax(from, 0); i < m_records.size(); ++i) {
+        if (m_records.at(i).name == name)
+            return i;
+    }
+    return -1;
 }
 
 QList<SignalRecord> LiveController::named(const QString &name) const

@@ -6,8 +6,8 @@
 #include "storage/recipe.h"
 #include "storage/recipestep.h"
 
-// Recipes and their steps as the tests write them: a recipe, a rate step and a soak step in
-// one call each.
+// Recipes as the tests write them: a rate step, a soak step and a whole recipe in one call
+// each.
 
 inline RecipeStep rateStep(int rate, int endTemperature)
 {

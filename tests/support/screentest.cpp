@@ -3,25 +3,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <QWidget>
 
 #include <memory>
 
-#include "storage/settingsstore.h"
 #include "tests/support/plcsim.h"
-
-WorkingFolder::WorkingFolder() : m_previous(QDir::currentPath())
-{
-    QDir::setCurrent(m_dir.path());
-    SettingsStore::instance().reopen();
-}
-
-WorkingFolder::~WorkingFolder()
-{
-    QDir::setCurrent(m_previous);
-    SettingsStore::instance().reopen();
-}
 
 MessageBoxScript::MessageBoxScript()
 {
@@ -134,4 +123,19 @@ void whenModal(const std::function<void(QWidget *)> &f, int timeoutMs)
         }
     });
     timer->start();
+}
+
+void whenFileDialog(const QString &path)
+{
+    whenModal([path](QWidget *modal) {
+        auto *files = qobject_cast<QFileDialog *>(modal);
+        if (files == nullptr || path.isEmpty()) {
+            modal->close();
+            return;
+        }
+        // selectFile would leave the field alone while it has the focus.
+        if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(path);
+        static_cast<QDialog *>(files)->accept();
+    });
 }

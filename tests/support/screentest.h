@@ -6,32 +6,13 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <functional>
 
 #include "app/helpers/messagebox.h"
+#include "tests/support/workingfolder.h"
 
 class QWidget;
-
-// A fresh, empty working folder for one test: the station keeps its settings file, history
-// databases and lock files in the working directory. The settings store follows the folder
-// in and back out.
-class WorkingFolder
-{
-public:
-    WorkingFolder();
-    ~WorkingFolder();
-    WorkingFolder(const WorkingFolder &) = delete;
-    WorkingFolder &operator=(const WorkingFolder &) = delete;
-
-    QString path() const { return m_dir.path(); }
-    QString filePath(const QString &name) const { return m_dir.filePath(name); }
-
-private:
-    QString m_previous;
-    QTemporaryDir m_dir;
-};
 
 // The message boxes a test expects, in order, each with the answer to give. While the script
 // lives, no box is shown: a box that matches the next expectation (its title or its text
@@ -80,3 +61,6 @@ bool isBlank(const QImage &image);
 // Calls f with the active modal widget as soon as one is up (polled every 20 ms, given up
 // after the test timeout): for driving a dialog that a call under test runs with exec().
 void whenModal(const std::function<void(QWidget *)> &f, int timeoutMs = 10000);
+// Answers the file dialog that comes up next with `path`, typed into its name field as a
+// person would; an empty path, or another modal widget, is closed (cancelled).
+void whenFileDialog(const QString &path);
