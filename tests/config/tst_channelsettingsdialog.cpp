@@ -14,7 +14,6 @@
 #include "storage/recipe.h"
 #include "storage/settingsstore.h"
 #include "storage/user.h"
-#include "tests/config/filepicker.h"
 #include "tests/config/settingscontrols.h"
 #include "tests/config/wirebytes.h"
 #include "tests/support/livecontroller.h"
@@ -505,7 +504,7 @@ void TestChannelSettingsDialog::writesEverythingChangedInOrder()
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
 
-    pickFile(file);
+    whenFileDialog(file);
     form.openFile->click();
     QVERIFY(dialog->isRecipeEdited());
     form.preHeat->click();
@@ -1024,7 +1023,7 @@ void TestChannelSettingsDialog::fileRecipeWaitsForTheController()
     QVERIFY(waitForRows(form, simRecipe()));
     QVERIFY(form.editStep->isEnabled());
 
-    pickFile(file);
+    whenFileDialog(file);
     form.openFile->click();
     QCOMPARE(form.rows(), recipeRows(fromFile));
     QVERIFY(dialog->isRecipeEdited());
@@ -1052,7 +1051,7 @@ void TestChannelSettingsDialog::fileRecipeWaitsForTheController()
 
     // Saved under the trimmed name.
     const QString saved = m_folder->filePath(QStringLiteral("saved.qmr"));
-    pickFile(saved);
+    whenFileDialog(saved);
     form.saveFile->click();
     Recipe back;
     QVERIFY(back.readFromFile(saved));
@@ -1074,7 +1073,7 @@ void TestChannelSettingsDialog::cancelledFileLeavesTheCallersRecipe()
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     QVERIFY(waitForRows(form, simRecipe()));
-    pickFile(file);
+    whenFileDialog(file);
     form.openFile->click();
     QVERIFY(dialog->isRecipeEdited());
 
@@ -1184,7 +1183,7 @@ void TestChannelSettingsDialog::refusesRecipesTheControllerCannotHold()
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     QVERIFY(waitForRows(form, simRecipe()));
-    pickFile(file);
+    whenFileDialog(file);
     form.openFile->click();
     QVERIFY(dialog->isRecipeEdited());
 

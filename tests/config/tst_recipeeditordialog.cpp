@@ -12,7 +12,6 @@
 #include "config/recipeeditordialog.h"
 #include "storage/recipe.h"
 #include "tests/config/editorform.h"
-#include "tests/config/filepicker.h"
 #include "tests/config/wirebytes.h"
 #include "tests/support/livecontroller.h"
 #include "tests/support/recipesteps.h"
@@ -294,7 +293,7 @@ void TestRecipeEditorDialog::keyboardRoundingIsSaved()
 
     const QString path = m_folder->filePath(QStringLiteral("keys.qmr"));
     MessageBoxScript boxes;
-    pickFile(path);
+    whenFileDialog(path);
     m_form->saveFile->click();
     QVERIFY2(boxes.problems().isEmpty(), qPrintable(boxes.problems()));
     QFile file(path);
@@ -307,7 +306,7 @@ void TestRecipeEditorDialog::opensFiles()
     const QString path = m_folder->filePath(QStringLiteral("open.qmr"));
     QVERIFY(makeRecipe(QStringLiteral("Opened"), 35, {rateStep(80, 500), soakStep(1, 0, 0)})
                 .writeToFile(path));
-    pickFile(path);
+    whenFileDialog(path);
     m_form->openFile->click();
     QCOMPARE(m_form->name->text(), QStringLiteral("Opened"));
     QCOMPARE(m_form->rows(),
@@ -320,7 +319,7 @@ void TestRecipeEditorDialog::opensFiles()
              24.0);
 
     // Cancelled: nothing changes.
-    pickFile(QString());
+    whenFileDialog(QString());
     m_form->openFile->click();
     QCOMPARE(m_form->name->text(), QStringLiteral("Opened"));
     QCOMPARE(m_editor->recipe().stepCount(), 2);
@@ -339,18 +338,18 @@ void TestRecipeEditorDialog::reportsFileFailures()
     boxes.expect(QStringLiteral("Failed to open recipe file."));
     boxes.expect(QStringLiteral("Failed to save recipe file."));
     boxes.expect(QStringLiteral("line break"));
-    pickFile(broken);
+    whenFileDialog(broken);
     m_form->openFile->click();
     QCOMPARE(m_form->name->text(), QStringLiteral("Kept"));
     QCOMPARE(m_form->rows(), QStringList{QStringLiteral("New step")});
 
-    pickFile(m_folder->filePath(QStringLiteral("missing/folder/new.qmr")));
+    whenFileDialog(m_folder->filePath(QStringLiteral("missing/folder/new.qmr")));
     m_form->saveFile->click();
 
     // A name that reads as two lines would spoil the file.
     const QString twoLines = m_folder->filePath(QStringLiteral("two-lines.qmr"));
     m_form->name->setText(QStringLiteral("First\nSecond"));
-    pickFile(twoLines);
+    whenFileDialog(twoLines);
     m_form->saveFile->click();
     QVERIFY2(boxes.problems().isEmpty(), qPrintable(boxes.problems()));
     QVERIFY(boxes.shown().first().title.isEmpty());

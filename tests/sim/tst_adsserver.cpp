@@ -493,10 +493,12 @@ void TestAdsServer::wholeArrays()
 
 void TestAdsServer::sumRead()
 {
-    const quint32 a = m_client.handleOf(QStringLiteral("GVL_Heating.Ch[1].Actual_Temperature"));
+    // An LREAL the PLC's process leaves alone: the temperature would take noise from a cycle
+    // that falls between the set and the read.
+    const quint32 a = m_client.handleOf(QStringLiteral("GVL_Heating.Ch[1].Manual_Step.Rate"));
     const quint32 b = m_client.handleOf(QStringLiteral("GVL_Heating.Ch[1].Running"));
     QVERIFY(a && b);
-    QVERIFY(m_sim.set(QStringLiteral("GVL_Heating.Ch[1].Actual_Temperature"), "321.5"));
+    QVERIFY(m_sim.set(QStringLiteral("GVL_Heating.Ch[1].Manual_Step.Rate"), "321.5"));
     QVERIFY(m_sim.set(QStringLiteral("GVL_Heating.Ch[1].Running"), "true"));
     m_sim.clearLog();
     // The middle one asks for an unknown handle: its result fails, its block stays zeros.
