@@ -430,6 +430,8 @@ void TestReportPdf::writesOneOrTwoPages()
     if (pages == 2) {
         const QImage second(prefix + QStringLiteral("-2.png"));
         QCOMPARE(second.size(), Page);
+        second.save(QDir(qEnvironmentVariable("STATION_ARTIFACTS"))
+                        .filePath(QStringLiteral("reportpdf-information-page.png")));
         const QRect main = onPdf(layout.mainRect());
         QCOMPARE(colourShare(second.copy(main), Qt::red, 60), 0.0);
         QVERIFY(!isBlank(second.copy(main.adjusted(6, 6, -main.width() / 2, -main.height() / 2))));
