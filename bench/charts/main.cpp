@@ -16,10 +16,6 @@
 #include <cstdio>
 #include <vector>
 
-#ifdef Q_OS_UNIX
-#include <sys/resource.h>
-#endif
-
 #include "app/helpers/channelnametable.h"
 #include "bench/support/benchrun.h"
 #include "charts/chartwidget.h"
@@ -107,17 +103,6 @@ double fillAndPaint(HistoryDatabase &db, ChartWidget &chart, PaintCounter &count
     if (!waitUntil([&]() { return counter.paints > paintsBefore; }, 10000))
         return -1;
     return timer.nsecsElapsed() / 1e6;
-}
-
-double peakMegabytes()
-{
-#ifdef Q_OS_UNIX
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-#else
-    return 0.0;
-#endif
 }
 
 } // namespace

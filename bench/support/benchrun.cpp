@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -22,6 +26,17 @@ int fail(const char *message)
 {
     std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), message);
     return 1;
+}
+
+double peakMegabytes()
+{
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+#else
+    return 0.0;
+#endif
 }
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs)

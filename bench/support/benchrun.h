@@ -18,6 +18,10 @@ int fail(const char *message);
 // check), so the wait itself costs no CPU time. False when timeoutMs passed first.
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
 
+// The most memory the process has held so far (its peak resident set), in megabytes; 0 where
+// the system does not say.
+double peakMegabytes();
+
 // Points PLC_SIM at the plc-sim built beside the benchmarks unless it is set already.
 void useBuiltSimulator();
 
