@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -314,8 +315,16 @@ void ReportDialog::showEvent(QShowEvent *event)
         return;
     m_firstShow = false;
     const QByteArray geometry = SettingsStore::instance().reportWindowGeometry();
-    if (!geometry.isEmpty())
+    if (!geometry.isEmpty()) {
         restoreGeometry(geometry);
+        return;
+    }
+    // The form above the chart is tall; at its minimum size the chart would be a strip.
+    const QScreen *screen = this->screen();
+    if (screen && !testAttribute(Qt::WA_Resized)) {
+        const QSize room = screen->availableGeometry().size() * 0.85;
+        resize(room.expandedTo(minimumSize()));
+    }
 }
 
 void ReportDialog::onDialogClosed()

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QtCharts/QLineSeries>
+#include <QScreen>
 #include <QtTest>
 
 #include <memory>
@@ -94,6 +95,7 @@ private slots:
     void notesActOnTheShownFileAndChannel();
     void loadsAndSavesTheFields_data();
     void loadsAndSavesTheFields();
+    void opensLargeWithoutSavedGeometry();
     void restoresTheGeometryOnFirstShowOnly();
     void offersChannelNamesToServiceLoginsOnly_data();
     void offersChannelNamesToServiceLoginsOnly();
@@ -412,6 +414,15 @@ void TestReportDialog::loadsAndSavesTheFields()
              (InfoRecords{{QStringLiteral("Welder"), QStringLiteral("J. Doe")},
                           {QStringLiteral("Stamp"), QString()}}));
     QVERIFY(!settings.reportWindowGeometry().isEmpty());
+}
+
+void TestReportDialog::opensLargeWithoutSavedGeometry()
+{
+    ReportDialog *dialog = openDialog(0);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QSize room = dialog->screen()->availableGeometry().size() * 0.85;
+    QCOMPARE(dialog->size(), room.expandedTo(QSize(800, 600)));
 }
 
 void TestReportDialog::restoresTheGeometryOnFirstShowOnly()
