@@ -124,8 +124,13 @@ int ChannelHistoryWriter::writeBackupPoints(QDateTime *clock, const QVector<doub
                                             const QVector<double> &lower)
 {
     const int n = temperature.size();
-    if (setPoint.size() != n || upper.size() != n || lower.size() != n || !isOpen())
+    if (setPoint.size() != n || upper.size() != n || lower.size() != n)
         return 0;
+    if (!isOpen()) {
+        qWarning().nospace() << n << " catch-up points of channel " << m_channel + 1
+                             << " not stored: the history file is not open";
+        return 0;
+    }
     if (!clock->isValid()) {
         qDebug().nospace() << "Backup points of channel " << m_channel
                            << " not stored: no time to stamp them with";

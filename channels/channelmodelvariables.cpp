@@ -306,6 +306,7 @@ void ChannelModel::onChannelName()
     if (m_names != nullptr)
         m_names->setName(m_channel, m_channelName);
     m_view.channelName = m_channelName;
+    m_view.channelNameReported = true;
     emit event_name_change(m_channelName);
 }
 

@@ -52,6 +52,8 @@ struct ChannelView
     QString cycleName;
     int masterChannel = -1;
     QString faultsText;
+    // Until the controller reports a name, the title keeps the one it took when it was built.
+    bool channelNameReported = false;
     QString channelName;
 
     // Button column.

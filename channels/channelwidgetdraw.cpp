@@ -106,8 +106,8 @@ void ChannelWidget::drawTitle(const ChannelView &view)
         m_title->setMasterChannel(view.masterChannel);
     if (force || view.faultsText != m_drawn.faultsText)
         m_title->setFaultsText(view.faultsText);
-    // Until the controller reports a name, the title keeps the one it took at construction.
-    if (!view.channelName.isEmpty() && (force || view.channelName != m_drawn.channelName))
+    if (view.channelNameReported
+        && (!m_drawn.channelNameReported || view.channelName != m_drawn.channelName))
         m_title->setChannelName(view.channelName);
 }
 

@@ -2,8 +2,9 @@
 // 24 running channels over loopback, offscreen, for 60 s: one page of six panels shown, as
 // the station's main screen shows them. Prints the GUI thread's CPU share (its CPU time over
 // the wall time), the mean time of one sampling tick of all 24 panels (the benchmark drives
-// the ticks every 10 s, as the panels' timers do when they come due together), the time to store a day's catch-up of one channel (1,440 points
-// from the controller's ring), the peak memory, and last "ratio: X" = the GUI thread's CPU
+// the ticks every 10 s, as the panels' timers do when they come due together), the time to
+// store a day's catch-up of one channel (1,440 points from the controller's ring), the peak
+// memory, and last "ratio: X" = the GUI thread's CPU
 // share / the controller thread's in the same run. Everything shares one CPU (--no-pin: not).
 
 #include <QApplication>

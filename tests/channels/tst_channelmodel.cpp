@@ -4,6 +4,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,33 +33,25 @@ Recipe twoStepRecipe()
     return recipe;
 }
 
-QStringList visibleButtons(const ChannelView &v)
+// The names of the buttons whose flag is set, in the order of the button column.
+QStringList buttons(const ChannelView &v, bool ButtonView::*flag)
 {
-    const QList<QPair<QString, ButtonView>> buttons{
+    const QList<QPair<QString, ButtonView>> all{
         {"chart", v.chart},         {"report", v.report},         {"settings", v.settings},
         {"start", v.start},         {"stop", v.stop},             {"pause", v.pause},
         {"resume", v.resume},       {"startTest", v.startTest},   {"multiSlave", v.multiSlave},
         {"nameCycle", v.nameCycle}, {"makeMaster", v.makeMaster}};
     QStringList names;
-    for (const auto &button : buttons) {
-        if (button.second.visible)
+    for (const auto &button : all) {
+        if (button.second.*flag)
             names << button.first;
     }
     return names;
 }
 
-QStringList enabledButtons(const ChannelView &v)
-{
-    const QList<QPair<QString, ButtonView>> buttons{
-        {"start", v.start},         {"stop", v.stop},           {"pause", v.pause},
-        {"startTest", v.startTest}, {"multiSlave", v.multiSlave}, {"nameCycle", v.nameCycle}};
-    QStringList names;
-    for (const auto &button : buttons) {
-        if (button.second.enabled)
-            names << button.first;
-    }
-    return names;
-}
+// The buttons whose enabled state the status sets by the run state.
+const QStringList RunStateButtons{"start", "stop", "pause", "startTest", "multiSlave",
+                                  "nameCycle"};
 
 QStringList words(const char *text)
 {
@@ -516,7 +509,8 @@ void TestChannelModel::visibility()
         (*rig.channelTypes())[0].isOutput = true;
         (*rig.channelTypes())[0].monitoringChannel = Ch;
     }
-    auto model = rig.model(Ch, true, noTc ? QVector<int>{0, 0, 2} : PanelRig::ownThermocouples());
+    auto model =
+        rig.model(Ch, true, noTc ? QVector<int>{0, 0, 2} : PanelRig::ownThermocouples());
     QCOMPARE(model->view().noTc, noTc);
     feed(*model, AdsController::b_Startup_test_Passed, false);
     feed(*model, AdsController::channel_type_output, output);
@@ -526,8 +520,12 @@ void TestChannelModel::visibility()
     feed(*model, AdsController::Running, running);
     if (ready)
         model->onDataReady();
-    QCOMPARE(visibleButtons(model->view()).join(' '), visible.join(' '));
-    QCOMPARE(enabledButtons(model->view()).join(' '), enabled.join(' '));
+    QCOMPARE(buttons(model->view(), &ButtonView::visible).join(' '), visible.join(' '));
+    QStringList enabledNow = buttons(model->view(), &ButtonView::enabled);
+    enabledNow.erase(std::remove_if(enabledNow.begin(), enabledNow.end(),
+                                    [](const QString &b) { return !RunStateButtons.contains(b); }),
+                     enabledNow.end());
+    QCOMPARE(enabledNow.join(' '), enabled.join(' '));
     QCOMPARE(model->isRunning(), running);
     QVERIFY(model->view().makeMaster.enabled);
 }
@@ -743,8 +741,9 @@ void TestChannelModel::startFromSimulator()
     auto model = rig.model(Ch);
     // Pre-heat needs only a rate to start.
     QVERIFY(rig.setChannelValue(Ch, AdsController::Manual_Step_Rate, QStringLiteral("100")));
-    QVERIFY(rig.live().sim().set(AdsController::channelVariableName(AdsController::Mode_Manual_Req, Ch),
-                                 QStringLiteral("true")));
+    QVERIFY(rig.live().sim().set(
+        AdsController::channelVariableName(AdsController::Mode_Manual_Req, Ch),
+        QStringLiteral("true")));
     QVERIFY(rig.live().waitUntil([&]() { return model->mode().mode == Manual; }));
     model->onDataReady();
     // Sampled while stopped, as the station samples every channel.

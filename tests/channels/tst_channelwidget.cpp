@@ -154,7 +154,8 @@ void TestChannelWidget::statusColours()
     PanelRig rig;
     StyledHost host;
     const bool noTc = state == QLatin1String("NO_TC");
-    auto panel = makePanel(rig, &host.window, noTc ? QVector<int>{0} : PanelRig::ownThermocouples());
+    const QVector<int> tcs = noTc ? QVector<int>{0} : PanelRig::ownThermocouples();
+    auto panel = makePanel(rig, &host.window, tcs);
     host.window.layout()->addWidget(panel.get());
     host.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host.window));
