@@ -461,6 +461,12 @@ bool AdsController::isSlave(int channel, int &master) const
     return channelValue(channel, IsSlave).toBool();
 }
 
+QVector<int> AdsController::channelFaults(int channel) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_currentFaults.value(channel);
+}
+
 QList<int> AdsController::slaveChannels(int master) const
 {
     QMutexLocker locker(&m_mutex);

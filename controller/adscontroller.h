@@ -253,6 +253,9 @@ public:
     double serialNumber() const;
     QString hardwareSerialNumber() const;
     bool isSlave(int channel, int &master) const;
+    // The channel's fault codes as last read. The controller signals a fault list only when
+    // it changes, so a screen built while a fault stands takes the list from here.
+    QVector<int> channelFaults(int channel) const;
     QList<int> slaveChannels(int master) const;
     int lowerHoldTolerance(int channel) const;
     int lowerRampTolerance(int channel) const;
