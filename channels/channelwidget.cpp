@@ -14,6 +14,7 @@
 #include "charts/chartwidget.h"
 #include "charts/noteslistwidget.h"
 #include "charts/populatechart.h"
+#include "reports/reportdialog.h"
 #include "storage/historydatabase.h"
 
 namespace {
@@ -317,9 +318,9 @@ void ChannelWidget::onReportButtonClicked()
 
 void ChannelWidget::openReportDialog()
 {
-    // Here the report dialog of the channel is run (with the database, the controller, the
-    // channel, the unit and whether the login is a service or super user).
-    qWarning() << "Channel" << m_channel + 1 << ": the report dialog is not available";
+    ReportDialog dialog(m_database, m_controller, m_channel, m_model->isFahrenheit(),
+                        m_user.is_service_ || m_user.is_super_user_, this);
+    dialog.exec();
 }
 
 void ChannelWidget::onNameHeatCycleClicked()

@@ -179,10 +179,7 @@ private:
     void clearMiniChart();
 
     void sendCommand(AdsController::Variable command);
-    // Where the report dialog of the reports library is to be run; the Report button stays
-    // disabled until that dialog is part of the station.
     void openReportDialog();
-    static constexpr bool ReportDialogAvailable = false;
 
     const int m_channel;
     AdsController *const m_controller;

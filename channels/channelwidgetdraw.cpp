@@ -124,11 +124,7 @@ void ChannelWidget::drawButtons(const ChannelView &view)
 {
     const ChannelView &d = m_drawn;
     drawButton(m_chartButton, view.chart, d.chart);
-    ButtonView report = view.report;
-    report.enabled = report.enabled && ReportDialogAvailable;
-    ButtonView reportBefore = d.report;
-    reportBefore.enabled = reportBefore.enabled && ReportDialogAvailable;
-    drawButton(m_reportButton, report, reportBefore);
+    drawButton(m_reportButton, view.report, d.report);
     drawButton(m_settingsButton, view.settings, d.settings);
     drawButton(m_startButton, view.start, d.start);
     drawButton(m_stopButton, view.stop, d.stop);

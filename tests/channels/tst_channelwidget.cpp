@@ -19,6 +19,7 @@
 #include "channels/cyclenamedialog.h"
 #include "charts/chartwidget.h"
 #include "charts/noteslistwidget.h"
+#include "reports/reportdialog.h"
 #include "tests/channels/panelrig.h"
 
 namespace {
@@ -78,6 +79,7 @@ private slots:
     void styleSheetSetsSpacing();
     void buttonsAsDrawn();
     void nameCycle();
+    void reportOpensForTheChannel();
     void enlargedView();
 };
 
@@ -215,10 +217,9 @@ void TestChannelWidget::buttonsAsDrawn()
     QVERIFY(button(*panel, QStringLiteral("Chart"))->isVisible());
     QVERIFY(button(*panel, QStringLiteral("Settings"))->isVisible());
     QVERIFY(button(*panel, QStringLiteral("Toggle Power"))->isVisible());
-    // Until the report dialog is part of the station its button cannot be pressed.
     QAbstractButton *report = button(*panel, QStringLiteral("Report"));
     QVERIFY(report->isVisible());
-    QVERIFY(!report->isEnabled());
+    QVERIFY(report->isEnabled());
 
     QSignalSpy chart(panel.get(), &ChannelWidget::chartButtonClicked);
     QSignalSpy settings(panel.get(), &ChannelWidget::event_settings_requested);
@@ -271,6 +272,28 @@ void TestChannelWidget::nameCycle()
              QStringList{QStringLiteral("HC-2")});
     QCOMPARE(announced.count(), 1);
     QCOMPARE(announced.first().at(1).toString(), QStringLiteral("HC-2"));
+}
+
+// The Report button runs the report dialog of the panel's channel, modally, and lets it go.
+void TestChannelWidget::reportOpensForTheChannel()
+{
+    PanelRig rig;
+    auto panel = makePanel(rig);
+    panel->onDataReady();
+    panel->redrawNow();
+    QAbstractButton *report = ::button(*panel, QStringLiteral("Report"));
+    QVERIFY(report);
+    QVERIFY(report->isEnabled());
+    QString opened;
+    whenModal([&opened](QWidget *modal) {
+        auto *dialog = qobject_cast<ReportDialog *>(modal);
+        QVERIFY(dialog);
+        opened = dialog->metaObject()->className();
+        dialog->reject();
+    });
+    report->click();
+    QCOMPARE(opened, QStringLiteral("ReportDialog"));
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestChannelWidget::enlargedView()
