@@ -53,13 +53,13 @@ int FileRecall::sym(const QString &name) const
 }
 
 FileRecall::File FileRecall::syntheticFile(const QString &name, int points, int mode,
-                                           int intervalSeconds, const QDateTime &end)
+                                           int intervalMinutes, const QDateTime &end)
 {
     File file;
     file.name = name;
     file.mode = mode;
-    file.intervalSeconds = intervalSeconds;
-    file.start = end.addSecs(-qint64(intervalSeconds) * points);
+    file.intervalMinutes = intervalMinutes;
+    file.start = end.addSecs(-60 * qint64(intervalMinutes) * qMax(0, points - 1));
     file.start = file.start.addMSecs(-file.start.time().msec());
     const double peak = mode == 0 ? 1150.0 : mode == 1 ? 400.0 : 600.0;
     if (mode == 0)
@@ -167,7 +167,7 @@ void FileRecall::writeHeader(const File &file)
     for (const auto &field : fields)
         m_s->setUInt(sym(recalled("sTim_Start_Time.") + QLatin1String(field.first)),
                      quint32(field.second));
-    m_s->setUInt(sym(recalled("ui_Logging_Interval")), quint32(file.intervalSeconds));
+    m_s->setUInt(sym(recalled("ui_Logging_Interval")), quint32(file.intervalMinutes));
     m_s->setString(sym(recalled("str_Recipe_Name")), file.recipeName);
     m_s->setDouble(sym(recalled("lr_Manual_Rate")), file.manualRate);
     m_s->setDouble(sym(recalled("lr_Manual_HoldTemp")), file.manualHoldTemperature);

@@ -18,7 +18,7 @@ public:
         QString name;
         int mode = 0; // 0 recipe, 1 pre-heat, 2 percentage timer
         QDateTime start;
-        int intervalSeconds = 60;
+        int intervalMinutes = 1; // between two points, as ui_Logging_Interval says it
         QString recipeName;
         double manualRate = 0;
         double manualHoldTemperature = 0;
@@ -30,8 +30,9 @@ public:
 
     explicit FileRecall(SymbolTable *symbols);
 
-    // A plausible heat-treatment log of points samples, in the given mode.
-    static File syntheticFile(const QString &name, int points, int mode, int intervalSeconds,
+    // A plausible heat-treatment log of points samples, in the given mode, whose last point
+    // falls at end.
+    static File syntheticFile(const QString &name, int points, int mode, int intervalMinutes,
                               const QDateTime &end);
     void addFile(int channel, int slot, const File &file);
     void setBehaviour(Behaviour behaviour) { m_behaviour = behaviour; }

@@ -305,43 +305,72 @@ PlcRuntime::CommandResult PlcRuntime::logPoints(const QStringList &args, QString
 
 PlcRuntime::CommandResult PlcRuntime::addFile(const QStringList &args, QString *error)
 {
-    const QString usage =
-        QStringLiteral("usage: addfile <channel> <slot 1-9> <name> <points|history> [mode 0|1|2]");
+    const QString usage = QStringLiteral(
+        "usage: addfile <channel> <slot 1-9> <name> <points|history> [mode 0|1|2 "
+        "[slaves n,n,...]]");
     int channel = 0;
     bool slotOk = false;
     bool modeOk = true;
     bool pointsOk = false;
+    bool slavesOk = true;
     const int slot = args.size() >= 4 ? args[1].toInt(&slotOk) : 0;
-    const int mode = args.size() == 5 ? args[4].toInt(&modeOk) : 0;
+    const int mode = args.size() >= 5 ? args[4].toInt(&modeOk) : 0;
     const bool history = args.size() >= 4 && args[3] == QLatin1String("history");
     const int points = args.size() >= 4 && !history ? args[3].toInt(&pointsOk) : 0;
-    if (args.size() < 4 || args.size() > 5 || !slotOk || slot < 1 || slot > PlcSymbols::FileSlots
-        || !modeOk || mode < 0 || mode > 2 || (!history && (!pointsOk || points < 0))) {
+    const QVector<int> slaves =
+        args.size() == 6 ? parseSlaves(args[5], &slavesOk) : QVector<int>();
+    if (args.size() < 4 || args.size() > 6 || !slotOk || slot < 1 || slot > PlcSymbols::FileSlots
+        || !modeOk || mode < 0 || mode > 2 || !slavesOk
+        || (!history && (!pointsOk || points < 0))) {
         *error = usage;
         return CommandResult::Failed;
     }
     if (!parseChannel(args[0], &channel, error))
         return CommandResult::Failed;
     const QDateTime now = m_startTime.addMSecs(m_plcMs);
-    const int interval = qMax(1, int(m_logInterval));
+    // The PLC logs its files at its logging interval and states it in whole minutes.
+    const int interval = int(qBound<qint64>(1, qRound64(m_logInterval / 60.0), 65535));
     FileRecall::File file = FileRecall::syntheticFile(args[2], history ? 0 : points, mode,
                                                       interval, now);
-    if (history) {
-        // The channel's ring, oldest point first.
-        const SimChannel &ch = *m_channels[size_t(channel)];
-        const int size = qMin(ringSize(), ch.ringSlots());
-        const QString prefix = QStringLiteral("GVL_Heating.Ch[%1].").arg(channel);
-        const int logged = qMin(size, int(m_s->uintAt(sym(prefix + "ui_num_logged_points"))));
-        const int next = int(m_s->uintAt(sym(prefix + "idx_Data_Point")));
-        for (int k = 0; k < logged && size > 0; ++k) {
-            // next - 1 is the newest slot; walk from the oldest one, wrapping at the ring end.
-            const int slotIndex = ((next - 1 - logged + k) % size + size) % size + 1;
-            file.temperatures << m_s->doubleAt(ch.ringSymbol(0, slotIndex));
-            if (mode != 2)
-                file.setPoints << m_s->doubleAt(ch.ringSymbol(1, slotIndex));
-        }
-        file.start = now.addSecs(-qint64(interval) * file.temperatures.size());
-    }
+    if (history)
+        fillFromRing(channel, mode, &file.temperatures, &file.setPoints);
+    file.start = now.addSecs(-60 * qint64(interval) * qMax(0, file.temperatures.size() - 1));
+    file.start = file.start.addMSecs(-file.start.time().msec());
+    file.slaves = slaves;
     m_recall->addFile(channel, slot, file);
     return CommandResult::Done;
+}
+
+// The channel's logged ring, oldest point first.
+void PlcRuntime::fillFromRing(int channel, int mode, QVector<double> *temperatures,
+                              QVector<double> *setPoints) const
+{
+    const SimChannel &ch = *m_channels[size_t(channel)];
+    const int size = qMin(ringSize(), ch.ringSlots());
+    const QString prefix = QStringLiteral("GVL_Heating.Ch[%1].").arg(channel);
+    const int logged = qMin(size, int(m_s->uintAt(sym(prefix + "ui_num_logged_points"))));
+    const int next = int(m_s->uintAt(sym(prefix + "idx_Data_Point")));
+    for (int k = 0; k < logged && size > 0; ++k) {
+        // next - 1 is the newest slot; walk from the oldest one, wrapping at the ring end.
+        const int slotIndex = ((next - 1 - logged + k) % size + size) % size + 1;
+        *temperatures << m_s->doubleAt(ch.ringSymbol(0, slotIndex));
+        if (mode != 2)
+            *setPoints << m_s->doubleAt(ch.ringSymbol(1, slotIndex));
+    }
+}
+
+// "3,5": slave channels 0-23, at most one per channel.
+QVector<int> PlcRuntime::parseSlaves(const QString &text, bool *ok)
+{
+    QVector<int> slaves;
+    *ok = true;
+    for (const QString &part : text.split(QLatin1Char(','))) {
+        bool partOk = false;
+        const int slave = part.toInt(&partOk);
+        if (!partOk || slave < 0 || slave >= PlcSymbols::ChannelCount || slaves.contains(slave))
+            *ok = false;
+        else
+            slaves << slave;
+    }
+    return slaves;
 }

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <QVector>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -53,6 +54,9 @@ private:
     int sym(const QString &name) const;
     bool parseChannel(const QString &text, int *channel, QString *error) const;
     CommandResult addFile(const QStringList &args, QString *error);
+    void fillFromRing(int channel, int mode, QVector<double> *temperatures,
+                      QVector<double> *setPoints) const;
+    static QVector<int> parseSlaves(const QString &text, bool *ok);
     CommandResult logPoints(const QStringList &args, QString *error);
 
     SymbolTable *m_s;

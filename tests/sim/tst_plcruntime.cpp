@@ -410,17 +410,26 @@ void TestPlcRuntime::fileRecallInChunks_data()
 {
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("mode");
-    QTest::newRow("recipe file over three chunks") << 250 << 0;
-    QTest::newRow("exactly one chunk") << 100 << 1;
-    QTest::newRow("percentage-timer file") << 30 << 2;
-    QTest::newRow("empty file") << 0 << 0;
+    QTest::addColumn<int>("logInterval"); // PLC seconds between two logged points
+    QTest::addColumn<QString>("slaves");  // as addfile takes them; empty: none given
+    QTest::addColumn<int>("minutes");     // the interval the header states
+
+    QTest::newRow("recipe file over three chunks") << 250 << 0 << 60 << "" << 1;
+    QTest::newRow("exactly one chunk, with slaves") << 100 << 1 << 300 << "3,5" << 5;
+    QTest::newRow("percentage-timer file") << 30 << 2 << 20 << "" << 1;
+    QTest::newRow("empty file") << 0 << 0 << 120 << "" << 2;
 }
 
 void TestPlcRuntime::fileRecallInChunks()
 {
     QFETCH(int, points);
     QFETCH(int, mode);
-    QVERIFY(run({QStringLiteral("addfile 9 3 run_%1 %2 %3").arg(points).arg(points).arg(mode),
+    QFETCH(int, logInterval);
+    QFETCH(QString, slaves);
+    QFETCH(int, minutes);
+    const QString add = QStringLiteral("addfile 9 3 run_%1 %2 %3 %4")
+                            .arg(points).arg(points).arg(mode).arg(slaves).trimmed();
+    QVERIFY(run({QStringLiteral("loginterval %1").arg(logInterval), add,
                  "addfile 9 1 other 10 0"}));
     QCOMPARE(m_sim->get(QStringLiteral("GVL_FileRecall.Ch_Files[9].File_Names[3]")),
              QStringLiteral("run_%1").arg(points));
@@ -431,13 +440,29 @@ void TestPlcRuntime::fileRecallInChunks()
     QCOMPARE(temperatures.size(), points);
     QCOMPARE(m_sim->get(recalled("b_is_Mode_Automatic")), QVariant(mode == 0).toString());
     QCOMPARE(m_sim->get(recalled("b_is_Mode_Manual")), QVariant(mode == 1).toString());
-    QCOMPARE(m_sim->get(recalled("ui_Logging_Interval")), QStringLiteral("60"));
+    QCOMPARE(m_sim->get(recalled("ui_Logging_Interval")).toInt(), minutes);
     QCOMPARE(m_sim->get(recalled("lr_Kp")), m_sim->get(QStringLiteral("GVL_System.Kp")));
     QCOMPARE(m_sim->get(recalled("str_Recipe_Name")).isEmpty(), mode != 0);
     QCOMPARE(m_sim->get(recalled("lr_PT_Percentage")).toDouble() > 0, mode == 2);
-    QVERIFY(m_sim->get(recalled("sTim_Start_Time.wYear")).toInt() >= 2020);
+    QStringList slaveNumbers;
+    for (int k = 0; k < m_sim->get(recalled("ui_Num_Slaves")).toInt(); ++k)
+        slaveNumbers << m_sim->get(recalled(QStringLiteral("ui_arr_Slave_Num[%1]").arg(k)));
+    QCOMPARE(slaveNumbers.join(QLatin1Char(',')), slaves);
     if (points > 1)
         QVERIFY(temperatures.first().toDouble() < temperatures.at(points / 2).toDouble());
+
+    // The last point falls at the PLC time when the file was added (the clock stands).
+    auto field = [this](const char *name) {
+        return m_sim->get(recalled("sTim_Start_Time.") + QLatin1String(name)).toInt();
+    };
+    const QDateTime start(QDate(field("wYear"), field("wMonth"), field("wDay")),
+                          QTime(field("wHour"), field("wMinute"), field("wSecond")));
+    const QDateTime now = QDateTime::fromString(
+        m_sim->get(QStringLiteral("GVL_System.s_System_Time")), "'DT#'yyyy-MM-dd-HH:mm:ss");
+    QVERIFY(start.isValid() && now.isValid());
+    const QDateTime last = start.addSecs(60LL * minutes * qMax(0, points - 1));
+    QVERIFY2(qAbs(last.secsTo(now)) <= 1,
+             qPrintable(last.toString(Qt::ISODate) + " / " + now.toString(Qt::ISODate)));
 }
 
 void TestPlcRuntime::fileRecallFailures_data()
