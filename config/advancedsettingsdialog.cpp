@@ -72,10 +72,13 @@ AdvancedSettingsDialog::AdvancedSettingsDialog(SettingsHost *host, AdsController
     for (int i = 0; i < pages.size(); ++i) {
         QWidget *widget = pages.at(i).first;
         m_pages.append(widget);
-        if (m_model.isShown(Page(i)))
+        if (m_model.isShown(Page(i))) {
             m_tabs->addTab(widget, pages.at(i).second);
-        else
+        } else {
+            // Not shown, still the dialog's: it goes with the dialog.
+            widget->setParent(this);
             widget->hide();
+        }
     }
 
     auto *save = new QPushButton(tr("Save"), this);
@@ -100,14 +103,7 @@ AdvancedSettingsDialog::AdvancedSettingsDialog(SettingsHost *host, AdsController
     loadControllerValues();
 }
 
-AdvancedSettingsDialog::~AdvancedSettingsDialog()
-{
-    // The hidden pages have no tab to own them.
-    for (QWidget *widget : qAsConst(m_pages)) {
-        if (m_tabs->indexOf(widget) < 0)
-            delete widget;
-    }
-}
+AdvancedSettingsDialog::~AdvancedSettingsDialog() = default;
 
 QTableWidget *AdvancedSettingsDialog::makeTable(const QStringList &headers, int rows)
 {
