@@ -65,6 +65,8 @@ Thermocouple_Allocation::Thermocouple_Allocation(const QVector<int> &thermocoupl
     buttons->addWidget(ok);
 
     auto *layout = new QVBoxLayout(this);
+    // Every tile whole: the window may not be made smaller than its tiles need.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addLayout(grid);
     layout->addSpacing(10);
     layout->addLayout(buttons);
@@ -74,7 +76,10 @@ QWidget *Thermocouple_Allocation::buildTile(int thermocouple, int channel)
 {
     auto *tile = new QWidget(this);
     auto *picture = new QLabel(tile);
-    picture->setPixmap(tilePicture(thermocouple + 1));
+    const QPixmap pixmap = tilePicture(thermocouple + 1);
+    picture->setPixmap(pixmap);
+    // The window grows to hold every tile whole rather than squeezing the channel boxes.
+    picture->setFixedSize(pixmap.size());
     auto *box = new QSpinBox(tile);
     box->setObjectName(QStringLiteral("channelSpin%1").arg(thermocouple));
     box->setRange(1, MaxChannel);
