@@ -669,5 +669,11 @@ void AdvancedSettingsDialog::onSaveClicked()
     case AdvancedSettingsModel::SaveResult::NotConnected:
         showWarning(this, title, tr(NotConnected));
         break;
+    case AdvancedSettingsModel::SaveResult::NotRead:
+        showWarning(this, title,
+                    tr("The controller was not connected when this window opened, so its "
+                       "settings were not read. Nothing was written: close the window and "
+                       "open it again."));
+        break;
     }
 }

@@ -58,6 +58,7 @@ void AdvancedSettingsModel::load()
     if (m_controller == nullptr)
         return;
     const AdsController &controller = *m_controller;
+    m_loadedConnected = controller.isDataReady();
     form.channelCount = qBound(1, controller.numChannels(), RatioRows);
     form.tcCount = qBound(1, controller.tcCount(), RatioRows);
     m_controllerChannels = qBound(0, controller.numChannels(), RatioRows);
@@ -207,6 +208,12 @@ AdvancedSettingsModel::SaveResult AdvancedSettingsModel::save(const AdvancedSett
         return result;
     if (m_controller == nullptr || !m_controller->isDataReady()) {
         result.outcome = SaveResult::NotConnected;
+        return result;
+    }
+    // Values loaded while the link was down may be no more than zeros and defaults: written
+    // back they would set the PID parameters to 0 and the channel count to 1.
+    if ((machine || devSetup) && !m_loadedConnected) {
+        result.outcome = SaveResult::NotRead;
         return result;
     }
     for (const Write &write : qAsConst(writes)) {

@@ -32,7 +32,9 @@ public:
 
     struct SaveResult
     {
-        enum Outcome { Saved, IncorrectPid, IncorrectRatios, NotConnected };
+        // NotRead: the controller was not connected when the pages were loaded, so what the
+        // Machine and Dev Setup pages hold is not the controller's (zeros, defaults).
+        enum Outcome { Saved, IncorrectPid, IncorrectRatios, NotConnected, NotRead };
         Outcome outcome = Saved;
         // Rows (0-based) whose ratio cells do not hold numbers 0 to 65535.
         QList<int> badRatioRows;
@@ -90,4 +92,5 @@ private:
     QString *m_lockCode;
     AdvancedSettingsForm m_loaded;
     int m_controllerChannels = 0;
+    bool m_loadedConnected = false;
 };

@@ -211,6 +211,8 @@ private slots:
     void ratioTable();
     void emptyCacheWritesNoRatios();
     void linkDownWritesAndCachesNothing();
+    void openedOfflineWritesNoControllerValues_data();
+    void openedOfflineWritesNoControllerValues();
     void usersPagePermissions_data();
     void usersPagePermissions();
     void userOperationsStoreTheList();
@@ -603,6 +605,48 @@ void TestAdvancedSettingsDialog::linkDownWritesAndCachesNothing()
     controller->setSystemValue(AdsController::Kp, 2.5);
     controller->setSystemValue(AdsController::Tn, 120);
     controller->setSystemValue(AdsController::Tv, 30);
+}
+
+void TestAdvancedSettingsDialog::openedOfflineWritesNoControllerValues_data()
+{
+    QTest::addColumn<Login>("login");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QStringList>("writes");
+    QTest::newRow("built-in") << Login::BuiltIn << QStringLiteral("were not read")
+                              << QStringList();
+    QTest::newRow("service") << Login::Service << QStringLiteral("were not read")
+                             << QStringList();
+    // The lock code is the station's own: it goes out once the link is back.
+    QTest::newRow("supervisor") << Login::Supervisor << QString()
+                                << QStringList{QStringLiteral("i_Lock_Code=AB12")};
+}
+
+void TestAdvancedSettingsDialog::openedOfflineWritesNoControllerValues()
+{
+    QFETCH(Login, login);
+    QFETCH(QString, warning);
+    QFETCH(QStringList, writes);
+    const int disconnects = m_live->count(QStringLiteral("disconnected"));
+    m_live->close();
+    QVERIFY(m_live->waitFor(QStringLiteral("disconnected"), disconnects + 1));
+    // Opened while the link is down, its controller pages hold what happens to be cached,
+    // or zeros and defaults for a controller never read.
+    auto dialog = open(login);
+    AdvancedForm form(dialog.get());
+    QVERIFY(form.complete);
+    QString why;
+    QVERIFY2(m_live->connectAndWait(&why), qPrintable(why));
+    m_live->sim().clearLog();
+    form.lockCode->setText(QStringLiteral("AB12"));
+    MessageBoxScript boxes;
+    if (!warning.isEmpty())
+        boxes.expect(warning);
+    form.save->click();
+    QVERIFY2(boxes.problems().isEmpty(), qPrintable(boxes.problems()));
+    QVERIFY(settleWrites());
+    QCOMPARE(settingsWrites(*m_live), writes);
+    QCOMPARE(m_lockCode, writes.isEmpty() ? LockCode : QStringLiteral("AB12"));
+    QCOMPARE(m_safeSystem, false);
 }
 
 // ---- users ----
