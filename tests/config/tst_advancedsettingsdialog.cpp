@@ -708,7 +708,9 @@ void TestAdvancedSettingsDialog::userOperationsStoreTheList()
     auto dialog = open(Login::Service);
     AdvancedForm form(dialog.get());
     QVERIFY(form.complete);
+    // What the settings file holds: the store opens it afresh for every look.
     const auto storedNames = [&settings]() {
+        settings.reopen();
         QStringList names;
         for (const User &user : settings.users())
             names << user.name + (user.is_service_ ? QStringLiteral("/S") : QString());

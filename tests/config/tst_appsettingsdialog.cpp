@@ -122,6 +122,7 @@ private slots:
     void overTemperature_data();
     void overTemperature();
     void badOverTemperatureEndsTheOk();
+    void noLimitsWithoutTorrak();
     void failedOverTemperatureReadWritesNoLimit();
     void rampAndSpread_data();
     void rampAndSpread();
@@ -327,6 +328,22 @@ void TestAppSettingsDialog::badOverTemperatureEndsTheOk()
     QVERIFY(settings.coolAmountControl() != 77);
     QVERIFY(settleWrites());
     QCOMPARE(settingsWrites(*m_live), QStringList());
+}
+
+void TestAppSettingsDialog::noLimitsWithoutTorrak()
+{
+    SettingsStore::instance().setTorrak(false);
+    auto dialog = open(Login::Supervisor);
+    AppForm form(dialog.get());
+    QVERIFY(form.complete);
+    QVERIFY(form.maxTemperature == nullptr);
+    QVERIFY(form.maxDuration == nullptr);
+    form.ok->click();
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QVERIFY(settleWrites());
+    QCOMPARE(settingsWrites(*m_live), QStringList());
+    // Nor was anything read for them.
+    QCOMPARE(m_live->logLines(QStringLiteral("read"), QStringLiteral("OverTemp")), QStringList());
 }
 
 void TestAppSettingsDialog::failedOverTemperatureReadWritesNoLimit()
