@@ -411,6 +411,8 @@ void TestAdvancedSettingsDialog::unchangedSaveWritesTheControllersValues()
     auto dialog = open(Login::BuiltIn);
     AdvancedForm form(dialog.get());
     QVERIFY(form.complete);
+    // An emptied lock code is no new code.
+    form.lockCode->clear();
     MessageBoxScript boxes;
     form.save->click();
     QVERIFY2(boxes.problems().isEmpty(), qPrintable(boxes.problems()));
@@ -824,6 +826,17 @@ void TestAdvancedSettingsDialog::confirmedButtons()
     QVERIFY2(boxes.problems().isEmpty(), qPrintable(boxes.problems()));
     QVERIFY(settleWrites());
     QCOMPARE(settingsWrites(*m_live), QStringList{write});
+
+    // On a page the login does not see, the button does nothing, however it is reached.
+    m_live->sim().clearLog();
+    auto hidden = open(Login::Supervisor);
+    auto *hiddenPush = hidden->findChild<QPushButton *>(button);
+    QVERIFY(hiddenPush != nullptr);
+    MessageBoxScript none;
+    hiddenPush->click();
+    QVERIFY2(none.problems().isEmpty(), qPrintable(none.problems()));
+    QVERIFY(settleWrites());
+    QCOMPARE(settingsWrites(*m_live), QStringList());
 }
 
 void TestAdvancedSettingsDialog::stationModeAndChartStyle()
@@ -872,6 +885,14 @@ void TestAdvancedSettingsDialog::calibrationPage()
     QVERIFY(m_live->waitUntil([&form]() { return !form.calibration->item(0, 2)->text().isEmpty(); }));
     QCOMPARE(form.calibration->item(0, 1)->text(),
              QString::number(controller->actualTemperature(0), 'f', 2));
+
+    // Live temperatures follow the controller.
+    QVERIFY(m_live->sim().set(QStringLiteral("GVL_Heating.Ch[1].Actual_Temperature"),
+                              QStringLiteral("321.5")));
+    // (the simulator adds a little noise to every reading)
+    QVERIFY(m_live->waitUntil([&form]() {
+        return qAbs(form.calibration->item(1, 1)->text().toDouble() - 321.5) < 1.0;
+    }));
 
     bool opened = false;
     whenModal([&opened](QWidget *modal) {
