@@ -1,5 +1,7 @@
 #include "config/tcallocationmodel.h"
 
+#include <QtGlobal>
+
 #include "controller/adscontroller.h"
 #include "storage/settingsstore.h"
 
@@ -26,7 +28,9 @@ int TcAllocationModel::shownChannel(int position) const
 {
     const int tc = shownThermocouples().value(position, -1);
     const int index = m_thermocouples.indexOf(tc);
-    return index >= 0 ? m_assignments.at(index) + 1 : 1;
+    // An assignment outside the channels (a controller not set up yet) shows as the nearest
+    // channel; Ok compares with what was shown, so an untouched tile writes nothing.
+    return index >= 0 ? qBound(1, m_assignments.at(index) + 1, MaxChannel) : 1;
 }
 
 TcAllocationModel::Outcome TcAllocationModel::apply(const QVector<int> &channels)

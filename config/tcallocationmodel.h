@@ -13,6 +13,7 @@ public:
     enum Outcome { Unchanged, Changed, NotConnected };
     // The controller publishes an assignment for thermocouples 0 to 23.
     static constexpr int MaxThermocouples = 24;
+    static constexpr int MaxChannel = 24;
 
     TcAllocationModel(AdsController *controller, const QVector<int> &thermocouples,
                       const QVector<int> &assignments);
@@ -20,7 +21,7 @@ public:
     // The thermocouples that get a tile: none unless both lists have one entry per
     // thermocouple.
     QVector<int> shownThermocouples() const;
-    // The channel, from 1, that thermocouple number `position` of the tiles starts with.
+    // The channel, from 1 to 24, that thermocouple number `position` of the tiles starts with.
     int shownChannel(int position) const;
 
     // Ok: `channels` holds the tiles' channels, from 1, in tile order. Writes and stores the

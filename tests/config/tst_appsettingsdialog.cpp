@@ -570,6 +570,18 @@ void TestAppSettingsDialog::tcTilesNeedMatchingLists()
     QCOMPARE(mismatched.result(), int(QDialog::Accepted));
     QCOMPARE(changed.count(), 0);
 
+    // Assignments outside the channels show as the nearest channel; left so, they are not
+    // changed ones.
+    Thermocouple_Allocation unset({0, 1, 2}, {-1, 40, 2}, m_live->controller());
+    QCOMPARE(unset.channelBoxes().at(0)->value(), 1);
+    QCOMPARE(unset.channelBoxes().at(1)->value(), 24);
+    QSignalSpy unsetChanged(&unset, &Thermocouple_Allocation::event_tc_alloc_changed);
+    m_live->sim().clearLog();
+    unset.Accepted();
+    QVERIFY(settleWrites());
+    QCOMPARE(settingsWrites(*m_live), QStringList());
+    QCOMPARE(unsetChanged.count(), 0);
+
     // Link down: nothing written or stored, and the dialog says so and stays.
     Thermocouple_Allocation allocation({0, 1}, {0, 1}, m_live->controller());
     const int disconnects = m_live->count(QStringLiteral("disconnected"));
