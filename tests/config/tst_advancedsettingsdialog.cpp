@@ -17,6 +17,7 @@
 #include "config/advancedsettingsdialog.h"
 #include "config/usereditdialog.h"
 #include "reports/calibrationdialog.h"
+#include "storage/historydatabase.h"
 #include "storage/settingsstore.h"
 #include "storage/user.h"
 #include "tests/config/fakesettingshost.h"
@@ -219,6 +220,7 @@ private slots:
     void confirmedButtons_data();
     void confirmedButtons();
     void stationModeAndChartStyle();
+    void cleanDatabaseAsksFirst();
     void calibrationPage();
     void screenshot();
 
@@ -869,6 +871,41 @@ void TestAdvancedSettingsDialog::stationModeAndChartStyle()
     QVERIFY(settings.faultIgnoreTCLoose());
     QVERIFY(settleWrites());
     QCOMPARE(settingsWrites(*m_live), QStringList());
+}
+
+void TestAdvancedSettingsDialog::cleanDatabaseAsksFirst()
+{
+    HistoryDatabase database(QStringLiteral("main"));
+    QVERIFY(database.openDatabase(QStringLiteral("history")));
+    DataPoint point;
+    point.time = QDateTime::currentDateTime().addDays(-1);
+    point.value = 80;
+    QVERIFY(database.insertPoint(2, 0, point));
+    m_host = std::make_unique<FakeSettingsHost>(makeLogin(Login::Supervisor));
+    AdvancedSettingsDialog dialog(m_host.get(), m_live->controller(), &m_safeSystem, Allowance,
+                                  &m_startup, &database, &m_lockCode);
+    auto *clean = dialog.findChild<QPushButton *>(QStringLiteral("cleanDatabaseButton"));
+    QVERIFY(clean != nullptr);
+    QVERIFY(!clean->autoDefault());
+    const QString question = QStringLiteral("delete old records");
+    {
+        MessageBoxScript boxes;
+        boxes.expect(question, QMessageBox::Cancel);
+        clean->click();
+        QVERIFY2(boxes.problems().isEmpty(), qPrintable(boxes.problems()));
+        const MessageBoxSpec &box = boxes.shown().first();
+        QCOMPARE(box.title, QStringLiteral("Clean Database"));
+        QCOMPARE(box.defaultButton, QMessageBox::Cancel);
+    }
+    QCOMPARE(database.readSeries(2, 0, QDateTime(), QDateTime()).size(), 1);
+    {
+        MessageBoxScript boxes;
+        boxes.expect(question, QMessageBox::Ok);
+        clean->click();
+        QVERIFY2(boxes.problems().isEmpty(), qPrintable(boxes.problems()));
+        QCOMPARE(boxes.shown().first().buttonTexts.value(0).second, QStringLiteral("Delete"));
+    }
+    QCOMPARE(database.readSeries(2, 0, QDateTime(), QDateTime()).size(), 0);
 }
 
 // ---- calibration ----
