@@ -18,7 +18,6 @@ namespace {
 constexpr int kMaxChannels = 24;
 constexpr int kPageSize = 6;
 constexpr int kColumns = 3;
-constexpr int kTilesPerColumn = 12;
 
 } // namespace
 
@@ -40,6 +39,8 @@ void MainWindow::createChannelWidgets(int count)
 
 void MainWindow::discardChannelWidgets(bool now)
 {
+    // The tiles mirror the panels: they go first.
+    discardSummaryTiles(now);
     for (ChannelWidget *panel : qAsConst(m_panels)) {
         panel->hide();
         m_channelGrid->removeWidget(panel);
@@ -49,7 +50,6 @@ void MainWindow::discardChannelWidgets(bool now)
             panel->deleteLater();
     }
     m_panels.clear();
-    discardSummaryTiles(now);
 }
 
 void MainWindow::connectChannelWidgets()

@@ -25,12 +25,14 @@ MissedDataCatchUp::Request MissedDataCatchUp::plan(const Input &in)
         return request;
 
     int first = 0;
-    if (in.stored.time.isValid() && in.stored.is_running) {
-        qint64 minutes = in.stored.time.msecsTo(in.now) / 60000;
-        if (minutes < 2)
+    // The ring logs whether or not the channel runs, and so does the station: after any
+    // stored point only the minutes since it are missing. Reading further back would store
+    // again what is stored, stamped as running.
+    if (in.stored.time.isValid()) {
+        const qint64 missed = in.stored.time.msecsTo(in.now) / 60000;
+        if (missed < 2)
             return request;
-        minutes = qMin<qint64>(minutes, r);
-        const int m = int(minutes);
+        const int m = int(qMin<qint64>(missed, r));
         const int q = in.loggedPointsCount / r;
         if (m <= d)
             first = d - m;
@@ -39,8 +41,11 @@ MissedDataCatchUp::Request MissedDataCatchUp::plan(const Input &in)
         else
             first = r - m + d;
         first = qMax(first, 1);
-        request.backupClock = in.stored.time.addMSecs(-1000);
-    } else if (in.rollOverCount > 0) {
+        // A gap longer than the ring leaves only the ring's newest minutes: they end on the
+        // present, not an hour after the stored point.
+        request.backupClock = missed > r ? in.now.addSecs(-60 * qint64(r))
+                                         : in.stored.time.addMSecs(-1000);
+    } else if (in.rollOverCount > 0) { // nothing stored: the whole ring
         first = d;
         request.backupClock = in.now.addSecs(-60 * qint64(r));
     } else {

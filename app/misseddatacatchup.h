@@ -16,10 +16,11 @@ class QWidget;
 // Fetches the minutes a channel logged into the controller's sample ring while the station
 // was away, and shows the upload's progress.
 //
-// The missed span is decided from the newest point that was stored before this connection
-// (remembered when the link comes up): a channel that started during the gap writes a fresh
-// running point in the first poll, before data-ready, and judged by that point nothing would
-// seem missing.
+// The missed span runs from the newest point that was stored before this connection
+// (remembered when the link comes up) to now, whether that point was running or not: a
+// channel that started during the gap writes a fresh running point in the first poll, before
+// data-ready, and judged by that point nothing would seem missing. With nothing stored the
+// whole ring is read.
 class MissedDataCatchUp : public QObject
 {
     Q_OBJECT
