@@ -238,6 +238,12 @@ private:
     int m_pendingCount = -1;
     bool m_pendingReload = false;
     bool m_quitting = false;
+    // Assignments the controller reported while its first cycle was read: one reload at
+    // data-ready instead of one per thermocouple, each resetting the controller's caches.
+    bool m_reloadAtDataReady = false;
+    // The stored points the catch-up judges by are taken once per connection, before any
+    // panel of it wrote; resets of the caches within it emit connected again.
+    bool m_storedPointsTaken = false;
 
     // Last: the controller goes first when the window is destroyed.
     std::unique_ptr<ControllerLink> m_link;

@@ -117,7 +117,10 @@ void MainWindow::onControllerConnected()
     m_connectAction->setChecked(true);
     setAddressBoxesEnabled(false);
     openHistoryDatabase(ipAddress());
-    m_catchUp->rememberStoredPoints(&m_database, m_panels.size());
+    if (!m_storedPointsTaken) {
+        m_storedPointsTaken = true;
+        m_catchUp->rememberStoredPoints(&m_database, m_panels.size());
+    }
 }
 
 void MainWindow::openHistoryDatabase(const QString &address)
@@ -137,6 +140,7 @@ void MainWindow::onControllerDisconnected()
 {
     if (m_quitting)
         return;
+    m_storedPointsTaken = false;
     setAddressBoxesEnabled(!m_connectAction->isChecked());
     if (m_connectAction->isChecked()) {
         setWindowTitle(applicationName() + QStringLiteral(" - Connecting to ")
@@ -155,6 +159,12 @@ void MainWindow::onControllerDataReady()
 {
     qDebug() << "-------------------------------------- onDataReady "
                 "------------------------------";
+    if (m_reloadAtDataReady) {
+        // The caches are reset once more; the catch-up waits for the data-ready after it.
+        m_reloadAtDataReady = false;
+        onReloadChannelWidgets();
+        return;
+    }
     for (ChannelWidget *panel : qAsConst(m_panels)) {
         if (panel->isRunning())
             m_catchUp->catchUp(panel, controller(), &m_database);

@@ -273,7 +273,10 @@ void MainWindow::onTcAssignmentChanged(int thermocouple, int channel)
     if (settings.tcAssignment(thermocouple) == channel)
         return;
     settings.setTcAssignment(thermocouple, channel);
-    onReloadChannelWidgets();
+    if (controller() != nullptr && !controller()->isDataReady())
+        m_reloadAtDataReady = true;
+    else
+        onReloadChannelWidgets();
 }
 
 void MainWindow::onFahrenheitChanged(bool fahrenheit)

@@ -388,7 +388,12 @@ void TestMainWindow::cancelInPromptEndsCleanly()
     // The program ends from the event loop with exit code 0, not from inside the slot.
     QEventLoop loop;
     QTimer::singleShot(testTimeout(5000), &loop, [&loop]() { loop.exit(99); });
-    QCOMPARE(loop.exec(), 0);
+    const int exitCode = loop.exec();
+    // QCoreApplication::exit leaves every later event loop of this process returning at
+    // once; a run of the application's own loop clears that for the tests that follow.
+    QTimer::singleShot(0, qApp, []() { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    QCOMPARE(exitCode, 0);
     QVERIFY(!window->historyDatabase()->isOpen());
     QVERIFY(!QFile::exists(rig.folder().filePath(address + "-DB.db")));
     QVERIFY(window->link()->isRunning());
