@@ -30,6 +30,7 @@
 #include "controller/adscontroller.h"
 #include "storage/settingsstore.h"
 #include "tests/app/stationrig.h"
+#include "tests/history/historyfixture.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ private slots:
     void promptRefusesWhatIsNoAddress();
     void cancelInPromptEndsCleanly();
 
+    void shutdownWhileControllerHangs();
     void linkDroppedAndBack();
     void reconnectAttemptsArePaced();
 
@@ -403,6 +405,33 @@ void TestMainWindow::cancelInPromptEndsCleanly()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(controller.isNull());
     QVERIFY(rig.logLines(QStringLiteral("lookup")).isEmpty());
+}
+
+// ---- shutdown ----
+
+// The controller stops answering; closing the station still ends the controller thread,
+// closes the history file and only then frees the lock.
+void TestMainWindow::shutdownWhileControllerHangs()
+{
+    StationRig rig;
+    QString why;
+    QVERIFY2(rig.startSim(&why), qPrintable(why));
+    MainWindow *window = rig.createWindow();
+    QVERIFY2(rig.connectAndWait(&why), qPrintable(why));
+    const QString address = rig.sim().address();
+    QPointer<AdsController> controller = window->controller();
+    QVERIFY(rig.sim().command(QStringLiteral("stall on")));
+    QTest::qWait(300);
+
+    rig.destroyWindow();
+    QVERIFY(controller.isNull());
+    QVERIFY(!QFile::exists(rig.folder().filePath(address + "-DB.db-wal")));
+    QLockFile next(rig.folder().filePath(address + "-DB.lock"));
+    QVERIFY(next.tryLock(0));
+    PlainSql sql(rig.folder().filePath(address + "-DB.db"));
+    QCOMPARE(sql.scalar(QStringLiteral("PRAGMA integrity_check")).toString(),
+             QStringLiteral("ok"));
+    QVERIFY(sql.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")).toInt() > 0);
 }
 
 // ---- the link dropping ----

@@ -9,6 +9,7 @@
 #include "channels/channelwidget.h"
 #include "controller/adscontroller.h"
 #include "storage/historydatabase.h"
+#include "storage/settingsstore.h"
 #include "tests/app/stationrig.h"
 #include "tests/history/historyfixture.h"
 
@@ -114,14 +115,19 @@ void TestMissedDataCatchUp::storedRows_data()
     QTest::addColumn<bool>("storedRunning");
     QTest::addColumn<int>("logged"); // ring points logged by the controller
     QTest::addColumn<int>("expected");
+    // A thermocouple assignment stored otherwise than the controller reports it: the panels
+    // are reloaded and the controller's caches reset during the first cycle.
+    QTest::addColumn<bool>("reload");
 
-    QTest::newRow("still running, away 5 min 30 s") << qint64(330) << true << 20 << 5;
-    QTest::newRow("started during the gap") << qint64(330) << false << 20 << 5;
+    QTest::newRow("still running, away 5 min 30 s") << qint64(330) << true << 20 << 5 << false;
+    QTest::newRow("started during the gap") << qint64(330) << false << 20 << 5 << false;
+    QTest::newRow("started during the gap, panels reloaded")
+        << qint64(330) << false << 20 << 5 << true;
     // The ring's newest point lands on the present, after the moment of connecting, so it is
     // not among the rows counted here.
-    QTest::newRow("gap longer than the ring") << qint64(3 * 3600) << true << 75 << 59;
-    QTest::newRow("nothing stored") << qint64(-1) << false << 12 << 11;
-    QTest::newRow("back within 90 s") << qint64(90) << true << 20 << 0;
+    QTest::newRow("gap longer than the ring") << qint64(3 * 3600) << true << 75 << 59 << false;
+    QTest::newRow("nothing stored") << qint64(-1) << false << 12 << 11 << false;
+    QTest::newRow("back within 90 s") << qint64(90) << true << 20 << 0 << false;
 }
 
 // The station was away while channel 1 logged into the ring; it comes back, and the rows of
@@ -132,10 +138,13 @@ void TestMissedDataCatchUp::storedRows()
     QFETCH(bool, storedRunning);
     QFETCH(int, logged);
     QFETCH(int, expected);
+    QFETCH(bool, reload);
 
     StationRig rig;
     QString why;
     QVERIFY2(rig.startSim(&why), qPrintable(why));
+    if (reload)
+        SettingsStore::instance().setTcAssignment(23, 0);
     const int channel = 1;
     const QDateTime storedAt = QDateTime::currentDateTime().addSecs(-storedSecondsAgo);
     {
