@@ -127,6 +127,8 @@ private slots:
     void rebuildWaitsForOpenDialog();
     void risingThermocoupleCountResizesAssignments();
 
+    void backupReportStopsRunningChannelsFirst();
+
     void faultsAndAlarm();
     void errorList_data();
     void errorList();
@@ -683,6 +685,54 @@ void TestMainWindow::risingThermocoupleCountResizesAssignments()
     QCOMPARE(window->tcAssignments().size(), 24);
     QVERIFY(rig.waitUntil([&]() { return window->tcAssignments().value(20) == 2; }));
     QCOMPARE(SettingsStore::instance().tcAssignment(20), 2);
+}
+
+// ---- backup report ----
+
+// Two of five channels run: the question comes once, both are stopped, and after the retry
+// the channel is chosen and the recall dialog opens on the backup database.
+void TestMainWindow::backupReportStopsRunningChannelsFirst()
+{
+    StationRig rig(5);
+    QString why;
+    QVERIFY2(rig.startSim(&why), qPrintable(why));
+    for (int channel : {1, 3})
+        QVERIFY(rig.sim().set(channelSymbol(AdsController::Running, channel),
+                              QStringLiteral("true")));
+    MainWindow *window = rig.createWindow();
+    QVERIFY2(rig.connectAndWait(&why), qPrintable(why));
+    QVERIFY(window->backupReportAction()->isEnabled());
+
+    MessageBoxScript boxes;
+    boxes.expect(QStringLiteral("Get backup report"), QMessageBox::Yes);
+    window->backupReportAction()->trigger();
+    QVERIFY2(boxes.problems().isEmpty(), qPrintable(boxes.problems()));
+    for (int channel : {1, 3})
+        QVERIFY(rig.waitUntil([&]() { return !window->controller()->isRunning(channel); }));
+    QCOMPARE(rig.logLines(QStringLiteral("write"), QStringLiteral(".Stop ")).size(), 2);
+
+    // The retry finds nothing running and asks for the channel; the recall dialog follows.
+    QString choice;
+    QString recallTitle;
+    whenModal([&](QWidget *widget) {
+        auto *dialog = qobject_cast<QInputDialog *>(widget);
+        QVERIFY(dialog != nullptr);
+        choice = dialog->labelText();
+        dialog->setTextValue(QStringLiteral("Channel 03"));
+        QTimer::singleShot(0, [&]() {
+            whenModal([&](QWidget *recall) {
+                recallTitle = recall->metaObject()->className();
+                recall->close();
+            });
+        });
+        dialog->accept();
+    });
+    QVERIFY(rig.waitUntil([&]() { return !recallTitle.isEmpty(); }));
+    QCOMPARE(choice, QStringLiteral("Channel: "));
+    QCOMPARE(recallTitle, QStringLiteral("DeviceBackupUtil"));
+    QVERIFY(QFile::exists(rig.folder().filePath(window->controller()->netIdString()
+                                                + QStringLiteral("_BKP-DB.db"))));
+    QVERIFY2(boxes.problems().isEmpty(), qPrintable(boxes.problems()));
 }
 
 // ---- faults ----
