@@ -1,15 +1,19 @@
-// The station killed (SIGKILL) while it logs 24 channels: the history database stays whole
-// and loses at most the tick that was being written; the next station takes the lock over.
+// The station as a process of its own: killed (SIGKILL) while it logs 24 channels, the
+// history database stays whole and loses at most the tick that was being written, and the
+// next station takes the lock over; a second station on a busy controller whose operator
+// cancels the prompt ends with exit code 0.
 //
-// The station runs in a process of its own: this executable started again with
-// --logging-station <folder>, which builds the main window there and presses "Connect to
-// controller" as a person would.
+// The station runs as this executable started again with --station <folder> [cancel], which
+// builds the main window there as main() does and presses "Connect to controller" as a person
+// would; with "cancel" it answers the busy-controller prompt with Cancel.
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputDialog>
+#include <QLockFile>
 #include <QProcess>
 #include <QtTest>
 
@@ -21,6 +25,7 @@
 #include "storage/settingsstore.h"
 #include "tests/history/historyfixture.h"
 #include "tests/support/plcsim.h"
+#include "tests/support/screentest.h"
 #include "tests/support/workingfolder.h"
 
 namespace {
@@ -28,29 +33,54 @@ namespace {
 constexpr int kChannels = 24;
 constexpr int kSamplingSeconds = 10;
 
-int runLoggingStation(int argc, char *argv[])
+constexpr int kNoPrompt = 4;
+
+int runStation(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     if (!QDir::setCurrent(QString::fromLocal8Bit(argv[2])))
         return 3;
     SettingsStore::instance().reopen();
-    MainWindow window;
-    window.resize(1200, 800);
-    window.show();
-    window.connectAction()->trigger();
-    return QApplication::exec();
+    const bool cancel = argc >= 4 && qstrcmp(argv[3], "cancel") == 0;
+    int result = 0;
+    {
+        MainWindow window;
+        window.resize(1200, 800);
+        window.show();
+        bool prompted = false;
+        if (cancel) {
+            whenModal([&prompted](QWidget *modal) {
+                prompted = qobject_cast<QInputDialog *>(modal) != nullptr;
+                modal->close();
+            });
+        }
+        QTimer::singleShot(0, &window, [&window]() { window.connectAction()->trigger(); });
+        result = QApplication::exec();
+        if (cancel && !prompted)
+            result = kNoPrompt;
+    }
+    return result;
+}
+
+QStringList stationArguments(const WorkingFolder &folder, bool cancel)
+{
+    QStringList args{QStringLiteral("--station"), folder.path()};
+    if (cancel)
+        args << QStringLiteral("cancel");
+    return args;
 }
 
 } // namespace
 
-class TestStationKill : public QObject
+class TestStationProcess : public QObject
 {
     Q_OBJECT
 private slots:
     void killedWhileLogging();
+    void cancelOnBusyControllerExitsZero();
 };
 
-void TestStationKill::killedWhileLogging()
+void TestStationProcess::killedWhileLogging()
 {
     WorkingFolder folder;
     QVERIFY(folder.isValid());
@@ -70,8 +100,7 @@ void TestStationKill::killedWhileLogging()
     QProcess station;
     station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     station.setStandardOutputFile(QProcess::nullDevice());
-    station.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--logging-station"), folder.path()});
+    station.start(QCoreApplication::applicationFilePath(), stationArguments(folder, false));
     QVERIFY(station.waitForStarted());
 
     const QString file = folder.filePath(sim.address() + QStringLiteral("-DB.db"));
@@ -126,14 +155,41 @@ void TestStationKill::killedWhileLogging()
     QVERIFY(next.lock(sim.address()));
 }
 
+void TestStationProcess::cancelOnBusyControllerExitsZero()
+{
+    WorkingFolder folder;
+    QVERIFY(folder.isValid());
+    PlcSim sim({QStringLiteral("--channels"), QStringLiteral("6")});
+    QVERIFY2(sim.start(), qPrintable(sim.lastError()));
+    SettingsStore::instance().setLastIpAddress(sim.address());
+    QFile alarm(folder.filePath(QStringLiteral("Alarm.mp3")));
+    QVERIFY(alarm.open(QIODevice::WriteOnly));
+    alarm.close();
+    // The first station holds the controller.
+    QLockFile firstStation(folder.filePath(sim.address() + QStringLiteral("-DB.lock")));
+    QVERIFY(firstStation.tryLock(0));
+
+    QProcess station;
+    station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    station.setStandardOutputFile(QProcess::nullDevice());
+    station.start(QCoreApplication::applicationFilePath(), stationArguments(folder, true));
+    QVERIFY(station.waitForStarted());
+    QVERIFY(station.waitForFinished(testTimeout(60000)));
+    QCOMPARE(station.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(station.exitCode(), 0);
+    // It never touched the controller nor its history.
+    QVERIFY(!QFile::exists(folder.filePath(sim.address() + QStringLiteral("-DB.db"))));
+    QCOMPARE(sim.counters().value(QStringLiteral("connections")), 0);
+}
+
 int main(int argc, char *argv[])
 {
-    if (argc >= 3 && qstrcmp(argv[1], "--logging-station") == 0)
-        return runLoggingStation(argc, argv);
+    if (argc >= 3 && qstrcmp(argv[1], "--station") == 0)
+        return runStation(argc, argv);
     QApplication app(argc, argv);
-    TestStationKill test;
+    TestStationProcess test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_stationkill.moc"
+#include "tst_stationprocess.moc"
