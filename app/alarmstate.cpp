@@ -18,7 +18,9 @@ bool AlarmState::update(bool channelFaults, bool newFault, int systemFaultMask, 
     if (newFault)
         m_pending = true;
     const bool visible = (channelFaults || systemFaultMask != 0) && dataReady;
-    if (visible && m_pending) {
+    // A new channel fault that has gone again leaves the alarm pending: with only system
+    // faults left it must not sound.
+    if (visible && channelFaults && m_pending) {
         m_timer->setInterval(TickMs);
         if (!m_timer->isActive())
             m_timer->start();

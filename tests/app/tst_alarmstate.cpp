@@ -33,6 +33,8 @@ void TestAlarmState::update_data()
     QTest::newRow("new fault, not data-ready") << true << true << 0 << false << false << false;
     QTest::newRow("system fault, not data-ready") << false << false << 4 << false << false
                                                   << false;
+    QTest::newRow("new fault gone again, system fault left")
+        << false << true << 4 << true << true << false;
 }
 
 void TestAlarmState::update()
