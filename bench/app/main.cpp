@@ -26,9 +26,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <unistd.h>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/mainwindow.h"
 #include "bench/support/benchrun.h"
