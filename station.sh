@@ -65,12 +65,12 @@ set_ini_key() {
 prepare_run_folder() {
     local dir=$1 address=$2
     mkdir -p "$dir"
-    # The station reads "<application name>.ini" in its working folder: station.ini after the
-    # executable, Quellmar.ini where main() names the application. Both point at the simulator.
+    # The station reads "<executable name>.ini" in its working folder: station.ini, pointing at
+    # the simulator.
     # The simulator assigns thermocouple t to channel t; a settings file that says so from the
     # start spares the first connection a rebuild of the panels for every reported assignment.
     local ini t
-    for ini in station.ini Quellmar.ini; do
+    for ini in station.ini; do
         set_ini_key "$dir/$ini" Last_IP_address "$address"
         if ! grep -q '^\[TCAssignments\]' "$dir/$ini"; then
             {

@@ -7,8 +7,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QCoreApplication::setAttribute(Qt::AA_DisableWindowContextHelpButton);
+    // The application name stays the executable's: the settings file is named after it.
     QApplication app(argc, argv);
-    QApplication::setApplicationName(MainWindow::applicationName());
 
     int result = 0;
     {
