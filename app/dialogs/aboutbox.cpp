@@ -45,15 +45,15 @@ QString aboutBoxText(const QString &applicationName, const QString &serialNumber
            + QStringLiteral("<br>\n<img src=\":/images/norvane-controls.png\" />\n");
 }
 
-void showAboutBox(QWidget *parent, const AdsController *controller)
+void showAboutBox(QWidget *parent, const AdsController *controller,
+                  const QString &applicationName)
 {
     QString serial;
     QString version;
     aboutBoxValues(controller, &serial, &version);
-    const QString name = QCoreApplication::applicationName();
     MessageBoxSpec spec;
-    spec.title = text("About") + QLatin1Char(' ') + name;
-    spec.text = aboutBoxText(name, serial, version);
+    spec.title = text("About") + QLatin1Char(' ') + applicationName;
+    spec.text = aboutBoxText(applicationName, serial, version);
     spec.textFormat = Qt::RichText;
     spec.buttons = QMessageBox::Ok;
     showMessageBox(parent, spec);

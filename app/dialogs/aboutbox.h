@@ -18,6 +18,6 @@ void aboutBoxValues(const AdsController *controller, QString *serialNumber,
 QString aboutBoxText(const QString &applicationName, const QString &serialNumber,
                      const QString &codeVersion);
 
-// Runs the About box modally over parent; the application name is the running
-// application's.
-void showAboutBox(QWidget *parent, const AdsController *controller);
+// Runs the About box modally over parent; its title is "About" and the application name.
+void showAboutBox(QWidget *parent, const AdsController *controller,
+                  const QString &applicationName);

@@ -44,7 +44,6 @@ private slots:
 
 void TestAboutBox::initTestCase()
 {
-    QCoreApplication::setApplicationName(AppName);
     QVERIFY(QFile::exists(QStringLiteral(":/images/norvane-controls.png")));
 }
 
@@ -96,7 +95,7 @@ void TestAboutBox::controllerOrSavedValues()
 
     MessageBoxScript script;
     script.expect(QStringLiteral("About"));
-    showAboutBox(nullptr, live.controller());
+    showAboutBox(nullptr, live.controller(), AppName);
     QVERIFY2(script.problems().isEmpty(), qPrintable(script.problems()));
     QCOMPARE(script.shown().size(), 1);
     const MessageBoxSpec &box = script.shown().first();
@@ -123,7 +122,7 @@ void TestAboutBox::asShown()
         }
         modal->close();
     });
-    showAboutBox(nullptr, live.controller());
+    showAboutBox(nullptr, live.controller(), AppName);
     QVERIFY(!image.isNull());
     QVERIFY(!isBlank(image));
     QCOMPARE(shownText, expectedText(QStringLiteral("SIM-000001"), QStringLiteral("3.1.7-sim")));
