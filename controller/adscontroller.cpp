@@ -334,28 +334,34 @@ double AdsController::desiredTemperature(int channel) const
     return channelValue(channel, Desired_Temperature).toDouble();
 }
 
-int AdsController::overTempMaxDuration()
+int AdsController::overTempMaxDuration(bool *ok)
 {
-    return readOverTemperatureLimit(st_Torrak_Controls_ui_OverTemp_Max_Dur).toInt();
+    const QVariant value = readOverTemperatureLimit(st_Torrak_Controls_ui_OverTemp_Max_Dur);
+    if (ok != nullptr)
+        *ok = value.isValid();
+    return value.toInt();
 }
 
-double AdsController::overTempMaxValue()
+double AdsController::overTempMaxValue(bool *ok)
 {
-    return readOverTemperatureLimit(st_Torrak_Controls_lr_OverTemp_Max_Value).toDouble();
+    const QVariant value = readOverTemperatureLimit(st_Torrak_Controls_lr_OverTemp_Max_Value);
+    if (ok != nullptr)
+        *ok = value.isValid();
+    return value.toDouble();
 }
 
 // The read runs in the controller thread, the only one that talks to the controller. The
 // caller holds no lock while it waits, and waits a bounded time: the controller thread may
-// be in a long transfer.
+// be in a long transfer. An invalid value tells the caller that the read failed.
 QVariant AdsController::readOverTemperatureLimit(Variable var)
 {
     if (!m_machineMode)
-        return QVariant(0);
+        return QVariant();
     auto readHere = [this, var]() -> QVariant {
         QVariant value;
         if (m_connection == nullptr || !m_connection->isConnected()
             || !readSystemVariable(var, value))
-            return QVariant(0);
+            return QVariant();
         return value;
     };
     if (QThread::currentThread() == thread())
@@ -375,7 +381,7 @@ QVariant AdsController::readOverTemperatureLimit(Variable var)
         },
         Qt::QueuedConnection);
     if (!queued || !result->done.tryAcquire(1, OverTemperatureWaitMs))
-        return QVariant(0);
+        return QVariant();
     return result->value;
 }
 

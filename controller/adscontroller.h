@@ -239,8 +239,10 @@ public:
     void ctRatios(int channel, int &upper, int &lower) const;
     void fillCycleParams(CycleParams &params) const;
     double desiredTemperature(int channel) const;
-    int overTempMaxDuration();
-    double overTempMaxValue();
+    // The two furnace over-temperature limits, read from the controller for the caller, who
+    // waits. 0, with *ok false, when the read failed (no link, no Torrak machine, no answer).
+    int overTempMaxDuration(bool *ok = nullptr);
+    double overTempMaxValue(bool *ok = nullptr);
     bool isFahrenheit() const;
     void manualStep(int channel, double &rate, double &endTemperature) const;
     QList<int> nonSlaveChannels() const;
