@@ -180,11 +180,6 @@ void MainWindow::createActions()
     connect(m_nextAction, &QAction::triggered, this, &MainWindow::showNextChannels);
     connect(m_viewErrorsAction, &QAction::triggered, this, &MainWindow::showErrors);
     connect(m_summaryAction, &QAction::triggered, this, &MainWindow::toggleSummaryScreen);
-
-    // Their dialogs are not part of the window yet.
-    m_controllerSettingsAction->setEnabled(false);
-    m_recipeEditorAction->setEnabled(false);
-    m_routeSetupAction->setEnabled(false);
 }
 
 void MainWindow::createToolBar()
@@ -358,30 +353,4 @@ bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, long *r
         return true;
     }
     return QMainWindow::nativeEvent(eventType, message, result);
-}
-
-// ---- the window's own dialogs: not wired up yet, their actions are disabled ----
-
-void MainWindow::showAbout()
-{
-}
-
-void MainWindow::runRouteSetup()
-{
-}
-
-void MainWindow::openControllerSettings()
-{
-}
-
-void MainWindow::openRecipeEditor()
-{
-}
-
-void MainWindow::showChannelSettings(int)
-{
-}
-
-void MainWindow::onMultiSlaveRequested(int)
-{
 }

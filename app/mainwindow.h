@@ -17,6 +17,7 @@
 class AdsController;
 class AlarmSink;
 class AlarmState;
+class ChannelSettingsDialog;
 class ChannelSummaryWidget;
 class ChannelWidget;
 class ClickableLabel;
@@ -30,6 +31,7 @@ class QSpinBox;
 class QStackedWidget;
 class QTimer;
 class QToolBar;
+class RouteSetupTool;
 
 // The station's one top-level window: the toolbar with the connection and the controller
 // address, the channel panels six at a time (or one enlarged) and the summary page with a tile
@@ -122,14 +124,20 @@ public slots:
     void onDatabackupNewPoint(int channel, int numPointsRead);
     void onDataBackupReadingDone(int channel);
 
-    // The dialogs the window opens of its own; their actions stay disabled until they are
-    // wired up.
+    // The dialogs the window opens of its own (mainwindowdialogs.cpp): the About box (also
+    // on a double-click of the logo), the route set-up tool, the application settings, the
+    // recipe editor, the shared channel settings of a panel and a master's multi-slave
+    // selection.
     void showAbout();
     void runRouteSetup();
     void openControllerSettings();
     void openRecipeEditor();
     void showChannelSettings(int channel);
     void onMultiSlaveRequested(int channel);
+    // The route set-up tool, made on first use (tests give it a stand-in program).
+    RouteSetupTool *routeSetupTool();
+    // The one channel settings dialog every panel shares; none before the first request.
+    ChannelSettingsDialog *channelSettingsDialog() const;
 
 signals:
     void chartNeedsReload();
@@ -244,6 +252,16 @@ private:
     // The stored points the catch-up judges by are taken once per connection, before any
     // panel of it wrote; resets of the caches within it emit connected again.
     bool m_storedPointsTaken = false;
+
+    // The window's own dialogs (mainwindowdialogs.cpp): the route tool, and the shared
+    // channel settings dialog (a child of the window) with the channel it shows.
+    void createChannelSettingsDialog();
+    void fillChannelSettings(int channel, bool logLoadResistor);
+    void showNextChannelSettings();
+    void showPreviousChannelSettings();
+    std::shared_ptr<RouteSetupTool> m_routeTool;
+    ChannelSettingsDialog *m_channelSettings = nullptr;
+    int m_channelSettingsChannel = 0;
 
     // Last: the controller goes first when the window is destroyed.
     std::unique_ptr<ControllerLink> m_link;

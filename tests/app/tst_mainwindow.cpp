@@ -180,10 +180,11 @@ void TestMainWindow::startUp()
     QVERIFY(window->connectAction()->isCheckable() && window->summaryAction()->isCheckable());
     QVERIFY(!window->backupReportAction()->isEnabled());
     QVERIFY(!window->viewErrorsAction()->isVisible());
-    // The dialogs that are not part of the window yet are offered disabled.
-    QVERIFY(!window->controllerSettingsAction()->isEnabled());
-    QVERIFY(!window->recipeEditorAction()->isEnabled());
-    QVERIFY(!window->routeSetupAction()->isEnabled());
+    // The window's own dialogs are offered before connecting too (a hidden action is
+    // disabled).
+    QVERIFY(window->controllerSettingsAction()->isEnabled());
+    QCOMPARE(window->recipeEditorAction()->isEnabled(), !recorderOnly);
+    QVERIFY(window->routeSetupAction()->isEnabled());
     QCOMPARE(window->recipeEditorAction()->isVisible(), !recorderOnly);
     QCOMPARE(window->backupReportAction()->isVisible(), !recorderOnly);
     // Nothing touches the disk before connecting.
