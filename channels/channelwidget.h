@@ -91,9 +91,11 @@ public:
     void redrawNow();
 
     ChannelTitleWidget *titleWidget() const { return m_title; }
-    ChartWidget *historyChart() const { return m_historyChart; }
+    // The enlarged view's history chart and notes list are built at the first enlargement
+    // (or the first of these calls); until then the panel has neither.
+    ChartWidget *historyChart();
     ChannelChartMini *miniChart() const { return m_miniChart; }
-    NotesListWidget *notesList() const { return m_notes; }
+    NotesListWidget *notesList();
 
 public slots:
     void onLoginLevelChange(User user);
@@ -165,6 +167,9 @@ private:
     void connectController();
     void relayModelSignals();
     void applySpacing();
+    void buildEnlargedView();
+    enum class ChartTheme { Default, Colored, Dark, Plain };
+    void applyChartTheme();
 
     // Drawing the model's view (channelwidgetdraw.cpp).
     void scheduleDraw();
@@ -206,6 +211,8 @@ private:
     ValueDisplayWidget *m_setPointDisplay = nullptr;
     ValueDisplayWidget *m_currentDisplay = nullptr;
     NotesListWidget *m_notes = nullptr;
+    // The theme the main window last chose, for a history chart built after the choice.
+    ChartTheme m_chartTheme = ChartTheme::Default;
 
     QPushButton *m_chartButton = nullptr;
     QPushButton *m_reportButton = nullptr;

@@ -152,8 +152,12 @@ void ChannelWidget::drawChartArea(const ChannelView &view)
 {
     const bool force = !m_drawnOnce;
     if (force || view.enlarged != m_drawn.enlarged) {
-        m_notes->setVisible(view.enlarged);
-        m_historyChart->setVisible(view.enlarged);
+        if (view.enlarged)
+            buildEnlargedView();
+        if (m_historyChart != nullptr) {
+            m_notes->setVisible(view.enlarged);
+            m_historyChart->setVisible(view.enlarged);
+        }
         m_chartStack->setCurrentIndex(view.enlarged ? 1 : 0);
     }
     if (force || view.miniBackupShown != m_drawn.miniBackupShown) {
@@ -202,7 +206,7 @@ void ChannelWidget::drawProperties(const ChannelView &view)
 
 void ChannelWidget::appendChannelSamples(const QDateTime &time)
 {
-    if (m_controller == nullptr)
+    if (m_controller == nullptr || m_historyChart == nullptr)
         return;
     QList<int> keys = m_historyChart->seriesKeys();
     std::sort(keys.begin(), keys.end());
