@@ -156,6 +156,9 @@ signals:
     void event_mode_change(Mode mode);
     void event_settings_requested(int channel);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     // Building (channelwidgetui.cpp).
     void setupUi();
@@ -233,6 +236,8 @@ private:
     QTimer *m_drawTimer = nullptr;
     ChannelView m_drawn;
     bool m_drawnOnce = false;
+    // A panel off the shown page draws what changed when it comes into view.
+    bool m_drawDeferred = false;
     int m_polishedSerial = -1;
     bool m_propertiesSet = false;
 };

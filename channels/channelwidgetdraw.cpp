@@ -46,6 +46,12 @@ void drawDisplay(ValueDisplayWidget *display, const DisplayView &now, const Disp
 
 void ChannelWidget::scheduleDraw()
 {
+    // Of the panels in the shown window most are on other pages: they draw once shown.
+    if (!isVisible() && window() != this && window()->isVisible()) {
+        m_drawTimer->stop();
+        m_drawDeferred = true;
+        return;
+    }
     if (!m_drawTimer->isActive())
         m_drawTimer->start();
 }
@@ -56,8 +62,16 @@ void ChannelWidget::redrawNow()
     draw();
 }
 
+void ChannelWidget::showEvent(QShowEvent *event)
+{
+    if (m_drawDeferred)
+        redrawNow();
+    QFrame::showEvent(event);
+}
+
 void ChannelWidget::draw()
 {
+    m_drawDeferred = false;
     const ChannelView &view = m_model->view();
     drawDisplays(view);
     drawTitle(view);
