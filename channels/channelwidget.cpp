@@ -116,8 +116,23 @@ void ChannelWidget::getChannelSettings(Mode *mode, bool *outputChannel, double *
         *curvePercent = m_model->curvePercent();
 }
 
+ChartWidget *ChannelWidget::historyChart()
+{
+    buildEnlargedView();
+    return m_historyChart;
+}
+
+NotesListWidget *ChannelWidget::notesList()
+{
+    buildEnlargedView();
+    return m_notes;
+}
+
 void ChannelWidget::setEnlarged(bool enlarged)
 {
+    // The model asks for the chart's reload as it enlarges.
+    if (enlarged)
+        buildEnlargedView();
     m_model->setEnlarged(enlarged);
     // The chart area switches at once: the main window lays the panel out right after.
     redrawNow();
@@ -135,17 +150,39 @@ void ChannelWidget::clearStatusProperties()
 
 void ChannelWidget::setChartThemeColored()
 {
-    m_historyChart->setThemeColored();
+    m_chartTheme = ChartTheme::Colored;
+    applyChartTheme();
 }
 
 void ChannelWidget::setChartThemeDark()
 {
-    m_historyChart->setThemeDark();
+    m_chartTheme = ChartTheme::Dark;
+    applyChartTheme();
 }
 
 void ChannelWidget::setChartThemePlain()
 {
-    m_historyChart->setThemePlain();
+    m_chartTheme = ChartTheme::Plain;
+    applyChartTheme();
+}
+
+void ChannelWidget::applyChartTheme()
+{
+    if (m_historyChart == nullptr)
+        return;
+    switch (m_chartTheme) {
+    case ChartTheme::Default:
+        break;
+    case ChartTheme::Colored:
+        m_historyChart->setThemeColored();
+        break;
+    case ChartTheme::Dark:
+        m_historyChart->setThemeDark();
+        break;
+    case ChartTheme::Plain:
+        m_historyChart->setThemePlain();
+        break;
+    }
 }
 
 void ChannelWidget::onMasterStepText(int channel, QString text)
@@ -342,6 +379,7 @@ void ChannelWidget::reloadChart()
 {
     if (!m_model->isEnlarged() || m_database == nullptr)
         return;
+    buildEnlargedView();
     const QDateTime from = m_model->currentCycleStart();
     const ChartChannels channels = m_model->prepareChartChannels();
     populateChart(m_database, m_historyChart, m_channelTypes, m_names, m_channel,
@@ -356,6 +394,7 @@ void ChannelWidget::reloadNotes()
 {
     if (!m_model->isEnlarged() || m_database == nullptr)
         return;
+    buildEnlargedView();
     QList<int> channels{m_channel};
     if (m_controller != nullptr)
         channels += m_controller->slaveChannels(m_channel);
@@ -364,13 +403,15 @@ void ChannelWidget::reloadNotes()
 
 void ChannelWidget::onChartNeedsReload()
 {
-    if (m_model->isChartOutOfDate(m_historyChart->seriesKeys()))
+    const QList<int> keys = m_historyChart ? m_historyChart->seriesKeys() : QList<int>();
+    if (m_model->isChartOutOfDate(keys))
         reloadChart();
 }
 
 void ChannelWidget::onNoteListUpdated()
 {
-    m_historyChart->updateNoteLabels();
+    if (m_historyChart != nullptr)
+        m_historyChart->updateNoteLabels();
 }
 
 void ChannelWidget::onChartSettingsClicked()

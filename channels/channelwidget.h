@@ -91,9 +91,11 @@ public:
     void redrawNow();
 
     ChannelTitleWidget *titleWidget() const { return m_title; }
-    ChartWidget *historyChart() const { return m_historyChart; }
+    // The enlarged view's history chart and notes list are built at the first enlargement
+    // (or the first of these calls); until then the panel has neither.
+    ChartWidget *historyChart();
     ChannelChartMini *miniChart() const { return m_miniChart; }
-    NotesListWidget *notesList() const { return m_notes; }
+    NotesListWidget *notesList();
 
 public slots:
     void onLoginLevelChange(User user);
@@ -154,6 +156,9 @@ signals:
     void event_mode_change(Mode mode);
     void event_settings_requested(int channel);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     // Building (channelwidgetui.cpp).
     void setupUi();
@@ -165,6 +170,9 @@ private:
     void connectController();
     void relayModelSignals();
     void applySpacing();
+    void buildEnlargedView();
+    enum class ChartTheme { Default, Colored, Dark, Plain };
+    void applyChartTheme();
 
     // Drawing the model's view (channelwidgetdraw.cpp).
     void scheduleDraw();
@@ -206,6 +214,8 @@ private:
     ValueDisplayWidget *m_setPointDisplay = nullptr;
     ValueDisplayWidget *m_currentDisplay = nullptr;
     NotesListWidget *m_notes = nullptr;
+    // The theme the main window last chose, for a history chart built after the choice.
+    ChartTheme m_chartTheme = ChartTheme::Default;
 
     QPushButton *m_chartButton = nullptr;
     QPushButton *m_reportButton = nullptr;
@@ -226,6 +236,8 @@ private:
     QTimer *m_drawTimer = nullptr;
     ChannelView m_drawn;
     bool m_drawnOnce = false;
+    // A panel off the shown page draws what changed when it comes into view.
+    bool m_drawDeferred = false;
     int m_polishedSerial = -1;
     bool m_propertiesSet = false;
 };

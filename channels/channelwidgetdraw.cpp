@@ -46,6 +46,12 @@ void drawDisplay(ValueDisplayWidget *display, const DisplayView &now, const Disp
 
 void ChannelWidget::scheduleDraw()
 {
+    // Of the panels in the shown window most are on other pages: they draw once shown.
+    if (!isVisible() && window() != this && window()->isVisible()) {
+        m_drawTimer->stop();
+        m_drawDeferred = true;
+        return;
+    }
     if (!m_drawTimer->isActive())
         m_drawTimer->start();
 }
@@ -56,8 +62,16 @@ void ChannelWidget::redrawNow()
     draw();
 }
 
+void ChannelWidget::showEvent(QShowEvent *event)
+{
+    if (m_drawDeferred)
+        redrawNow();
+    QFrame::showEvent(event);
+}
+
 void ChannelWidget::draw()
 {
+    m_drawDeferred = false;
     const ChannelView &view = m_model->view();
     drawDisplays(view);
     drawTitle(view);
@@ -152,8 +166,12 @@ void ChannelWidget::drawChartArea(const ChannelView &view)
 {
     const bool force = !m_drawnOnce;
     if (force || view.enlarged != m_drawn.enlarged) {
-        m_notes->setVisible(view.enlarged);
-        m_historyChart->setVisible(view.enlarged);
+        if (view.enlarged)
+            buildEnlargedView();
+        if (m_historyChart != nullptr) {
+            m_notes->setVisible(view.enlarged);
+            m_historyChart->setVisible(view.enlarged);
+        }
         m_chartStack->setCurrentIndex(view.enlarged ? 1 : 0);
     }
     if (force || view.miniBackupShown != m_drawn.miniBackupShown) {
@@ -202,7 +220,7 @@ void ChannelWidget::drawProperties(const ChannelView &view)
 
 void ChannelWidget::appendChannelSamples(const QDateTime &time)
 {
-    if (m_controller == nullptr)
+    if (m_controller == nullptr || m_historyChart == nullptr)
         return;
     QList<int> keys = m_historyChart->seriesKeys();
     std::sort(keys.begin(), keys.end());

@@ -43,12 +43,9 @@ void ChannelWidget::setupUi()
     m_title = new ChannelTitleWidget(m_controller, m_channel, this);
     layout->addWidget(m_title);
 
-    m_historyChart = new ChartWidget(this);
-    m_historyChart->setVisible(false);
     m_miniChart = new ChannelChartMini(this);
     m_chartStack = new QStackedWidget(this);
     m_chartStack->addWidget(m_miniChart);
-    m_chartStack->addWidget(m_historyChart);
     m_chartStack->setCurrentIndex(0);
 
     createButtons();
@@ -85,10 +82,29 @@ QVBoxLayout *ChannelWidget::buildValueColumn()
         m_valueColumn->addWidget(m_currentDisplay);
     }
     m_valueColumn->addSpacing(ColumnGap);
+    // The notes list follows here, built with the history chart (buildEnlargedView).
+    return m_valueColumn;
+}
+
+// The history chart and the notes list are hidden until the panel is enlarged; most panels
+// never are, and the two cost more to build than the rest of the panel.
+void ChannelWidget::buildEnlargedView()
+{
+    if (m_historyChart != nullptr)
+        return;
+    m_historyChart = new ChartWidget(this);
+    m_historyChart->setVisible(false);
+    m_chartStack->addWidget(m_historyChart);
     m_notes = new NotesListWidget(m_historyChart, m_database, m_controller, m_channel, this);
     m_notes->setVisible(false);
     m_valueColumn->addWidget(m_notes);
-    return m_valueColumn;
+    applyChartTheme();
+    connect(m_historyChart, &ChartWidget::settingsButtonClicked, this,
+            &ChannelWidget::onChartSettingsClicked);
+    connect(m_notes, &NotesListWidget::event_notes_updated, this,
+            &ChannelWidget::onNoteListUpdated);
+    // A chart without lines takes no samples: before this it had none to take.
+    connect(m_model, &ChannelModel::chartPointSampled, m_historyChart, &ChartWidget::appendPoint);
 }
 
 void ChannelWidget::createButtons()
@@ -189,10 +205,6 @@ void ChannelWidget::setupConnections()
             &ChannelWidget::onChartButtonClicked);
     connect(this, &ChannelWidget::event_channel_type_change, m_title,
             &ChannelTitleWidget::onChannelTypeChange);
-    connect(m_historyChart, &ChartWidget::settingsButtonClicked, this,
-            &ChannelWidget::onChartSettingsClicked);
-    connect(m_notes, &NotesListWidget::event_notes_updated, this,
-            &ChannelWidget::onNoteListUpdated);
     connect(m_drawTimer, &QTimer::timeout, this, &ChannelWidget::draw);
 }
 
@@ -249,7 +261,6 @@ void ChannelWidget::relayModelSignals()
     connect(m, &M::viewChanged, this, &W::scheduleDraw);
     connect(m, &M::miniChartPointAdded, m_miniChart, &ChannelChartMini::addPoint);
     connect(m, &M::miniChartCleared, this, &W::clearMiniChart);
-    connect(m, &M::chartPointSampled, m_historyChart, &ChartWidget::appendPoint);
     connect(m, &M::chartChannelsSampled, this, &W::appendChannelSamples);
     connect(m, &M::chartReloadRequested, this, [this]() {
         reloadChart();

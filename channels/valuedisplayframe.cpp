@@ -83,7 +83,15 @@ void ValueDisplayFrame::renderValue()
 
 void ValueDisplayFrame::renderLed()
 {
-    m_ledLit = m_ledOn && m_dataReady;
+    const bool lit = m_ledOn && m_dataReady;
+    // Every poll cycle reports the output and the data-ready state again; the pixmap changes
+    // only with the light.
+    if (m_ledRendered && lit == m_ledLit) {
+        placeLed();
+        return;
+    }
+    m_ledRendered = true;
+    m_ledLit = lit;
     m_led->setPixmap(QPixmap(m_ledLit ? QStringLiteral(":/images/led-on.png")
                                       : QStringLiteral(":/images/led-off.png")));
     m_led->adjustSize();

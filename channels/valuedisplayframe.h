@@ -46,5 +46,6 @@ private:
     bool m_ledOn = false;
     bool m_dataReady = false;
     bool m_ledLit = false;
+    bool m_ledRendered = false;
     const int m_ledGap;
 };

@@ -10,6 +10,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtCharts/QChart>
 #include <QtTest>
 
 #include <memory>
@@ -81,6 +82,8 @@ private slots:
     void nameCycle();
     void reportOpensForTheChannel();
     void enlargedView();
+    void themeBeforeFirstEnlargement();
+    void offPagePanelDrawsWhenShown();
 };
 
 void TestChannelWidget::commandWrites_data()
@@ -341,6 +344,45 @@ void TestChannelWidget::enlargedView()
     QCOMPARE(panel->findChild<QStackedWidget *>()->currentIndex(), 0);
     QVERIFY(button(*panel, QStringLiteral("Toggle Power"))->isVisible());
     QVERIFY(button(*panel, QStringLiteral("Chart")) != nullptr);
+}
+
+// The history chart is built at the first enlargement; a theme chosen before still reaches it.
+void TestChannelWidget::themeBeforeFirstEnlargement()
+{
+    PanelRig rig;
+    StyledHost host;
+    auto panel = makePanel(rig, &host.window);
+    host.window.layout()->addWidget(panel.get());
+    host.window.show();
+    panel->setChartThemeDark();
+    panel->setEnlarged(true);
+    QCOMPARE(panel->historyChart()->chart()->theme(), QtCharts::QChart::ChartThemeDark);
+    QVERIFY(panel->historyChart()->isVisible());
+    panel->setChartThemePlain();
+    QCOMPARE(panel->historyChart()->chart()->theme(), QtCharts::QChart::ChartThemeLight);
+}
+
+// A panel hidden in a shown window (another page) takes its reports and shows them as soon
+// as it comes back into view.
+void TestChannelWidget::offPagePanelDrawsWhenShown()
+{
+    PanelRig rig;
+    StyledHost host;
+    auto panel = makePanel(rig, &host.window);
+    host.window.layout()->addWidget(panel.get());
+    host.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host.window));
+    panel->onDataReady();
+    panel->redrawNow();
+    QVERIFY(!button(*panel, QStringLiteral("Pause"))->isVisibleTo(panel.get()));
+    panel->hide();
+    feed(*panel, AdsController::Paused, false);
+    feed(*panel, AdsController::Running, true);
+    QTest::qWait(100);
+    panel->show();
+    QVERIFY(button(*panel, QStringLiteral("Pause"))->isVisible());
+    QVERIFY(!button(*panel, QStringLiteral("Start"))->isEnabled());
+    QCOMPARE(panel->property("running").toBool(), true);
 }
 
 QTEST_MAIN(TestChannelWidget)
