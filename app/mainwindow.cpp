@@ -19,6 +19,7 @@
 #include "app/alarmstate.h"
 #include "app/controllerlink.h"
 #include "app/controllerlock.h"
+#include "app/helpers/helpers.h"
 #include "app/helpers/messagebox.h"
 #include "app/misseddatacatchup.h"
 #include "app/systemmenu.h"
@@ -342,6 +343,8 @@ void MainWindow::showEvent(QShowEvent *event)
         const QByteArray geometry = SettingsStore::instance().mainWindowGeometry();
         if (!geometry.isEmpty())
             restoreGeometry(geometry);
+        else
+            resizeToScreenShare(this, 0.85); // six panels need the room
     }
     QMainWindow::showEvent(event);
 }

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -320,11 +319,7 @@ void ReportDialog::showEvent(QShowEvent *event)
         return;
     }
     // The form above the chart is tall; at its minimum size the chart would be a strip.
-    const QScreen *screen = this->screen();
-    if (screen && !testAttribute(Qt::WA_Resized)) {
-        const QSize room = screen->availableGeometry().size() * 0.85;
-        resize(room.expandedTo(minimumSize()));
-    }
+    resizeToScreenShare(this, 0.85);
 }
 
 void ReportDialog::onDialogClosed()

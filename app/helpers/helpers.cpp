@@ -3,7 +3,9 @@
 #include <QInputDialog>
 #include <QLocale>
 #include <QObject>
+#include <QScreen>
 #include <QStringList>
+#include <QWidget>
 
 #include <limits>
 
@@ -48,6 +50,15 @@ int selectChannel(QWidget *parent, int current, int count)
     bool isNumber = false;
     const int number = parts.value(1).toInt(&isNumber);
     return isNumber ? number - 1 : -1;
+}
+
+void resizeToScreenShare(QWidget *window, double share)
+{
+    const QScreen *screen = window->screen();
+    if (screen && !window->testAttribute(Qt::WA_Resized)) {
+        const QSize room = screen->availableGeometry().size() * share;
+        window->resize(room.expandedTo(window->minimumSize()));
+    }
 }
 
 QString shortTimeFormat()

@@ -22,6 +22,11 @@ QString channelLabel(int channel, bool longForm = true);
 // 0-based `current`. The chosen 0-based channel, or -1 when cancelled or nothing to choose.
 int selectChannel(QWidget *parent, int current, int count);
 
+// A window that has no saved geometry and was not sized by its caller opens at `share` of its
+// screen's free area (never under its minimum size): the default size of a full form is a
+// strip.
+void resizeToScreenShare(QWidget *window, double share);
+
 // The default locale's short time format.
 QString shortTimeFormat();
 

@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QInputDialog>
+#include <QScreen>
 #include <QtTest>
 
 #include "app/helpers/channelnametable.h"
@@ -24,6 +25,8 @@ private slots:
     void picksChannel_data();
     void picksChannel();
     void scriptsMessageBoxes();
+    void sizesUnsizedWindowsToTheScreen_data();
+    void sizesUnsizedWindowsToTheScreen();
 };
 
 void TestHelpers::formatsNumbers_data()
@@ -195,6 +198,37 @@ void TestHelpers::scriptsMessageBoxes()
         box->button(QMessageBox::Ok)->click();
     });
     showWarning(nullptr, QStringLiteral("Settings"), QStringLiteral("Invalid value"));
+}
+
+void TestHelpers::sizesUnsizedWindowsToTheScreen_data()
+{
+    QTest::addColumn<QSize>("callerSize");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<bool>("expectShare");
+    QTest::newRow("unsized window takes the share") << QSize() << QSize() << true;
+    QTest::newRow("a caller's size stays") << QSize(300, 200) << QSize() << false;
+    QTest::newRow("never under the minimum") << QSize() << QSize(5000, 4000) << false;
+}
+
+void TestHelpers::sizesUnsizedWindowsToTheScreen()
+{
+    QFETCH(QSize, callerSize);
+    QFETCH(QSize, minimum);
+    QFETCH(bool, expectShare);
+    QWidget window;
+    if (minimum.isValid())
+        window.setMinimumSize(minimum);
+    if (callerSize.isValid())
+        window.resize(callerSize);
+    const QSize before = window.size();
+    resizeToScreenShare(&window, 0.85);
+    const QSize share = window.screen()->availableGeometry().size() * 0.85;
+    if (expectShare)
+        QCOMPARE(window.size(), share);
+    else if (minimum.isValid())
+        QCOMPARE(window.size(), minimum);
+    else
+        QCOMPARE(window.size(), before);
 }
 
 QTEST_MAIN(TestHelpers)
