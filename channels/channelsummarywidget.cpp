@@ -112,28 +112,24 @@ void ChannelSummaryWidget::buildLayout()
 void ChannelSummaryWidget::connectPanel()
 {
     if (m_panel != nullptr) {
-        const QObject *p = m_panel;
-        connect(p, SIGNAL(Event_Status_Updated()), this, SLOT(onNewData()));
-        connect(p, SIGNAL(event_temperature_change(int)), this, SLOT(onTempChange(int)));
-        connect(p, SIGNAL(event_backup_temperature_change(int)), this,
-                SLOT(onBackupTempChange(int)));
-        connect(p, SIGNAL(event_setpoint_change(int)), this, SLOT(onSetpointChange(int)));
-        connect(p, SIGNAL(event_current_change(int)), this, SLOT(onCurrentChange(int)));
-        connect(p, SIGNAL(event_current_output_change(bool)), this,
-                SLOT(onCurrentOutputChange(bool)));
-        connect(p, SIGNAL(event_maximum_channel_temp(double)), this,
-                SLOT(onMaxChannelTemp(double)));
-        connect(p, SIGNAL(event_name_change(QString)), this, SLOT(onNameChange(QString)));
-        connect(p, SIGNAL(event_channel_type_change(bool)), this,
-                SLOT(onChannelTypeChange(bool)));
-        connect(p, SIGNAL(event_machine_num_change(int)), this, SLOT(onMachineNumber(int)));
-        connect(p, SIGNAL(event_monitoring_ch_change(int)), this,
-                SLOT(onMonitoringChChange(int)));
-        connect(p, SIGNAL(event_temperature_units_changed(bool)), this,
-                SLOT(onTemperatureUnitsChange(bool)));
-        connect(p, SIGNAL(event_mode_change(Mode)), this, SLOT(onModeChange(Mode)));
-        connect(p, SIGNAL(event_manual_percent_curve_change(double)), this,
-                SLOT(onManualPercentCurveChange(double)));
+        using P = ChannelWidget;
+        using T = ChannelSummaryWidget;
+        connect(m_panel, &P::Event_Status_Updated, this, &T::onNewData);
+        connect(m_panel, &P::event_temperature_change, this, &T::onTempChange);
+        connect(m_panel, &P::event_backup_temperature_change, this, &T::onBackupTempChange);
+        connect(m_panel, &P::event_setpoint_change, this, &T::onSetpointChange);
+        connect(m_panel, &P::event_current_change, this, &T::onCurrentChange);
+        connect(m_panel, &P::event_current_output_change, this, &T::onCurrentOutputChange);
+        connect(m_panel, &P::event_maximum_channel_temp, this, &T::onMaxChannelTemp);
+        connect(m_panel, &P::event_name_change, this, &T::onNameChange);
+        connect(m_panel, &P::event_channel_type_change, this, &T::onChannelTypeChange);
+        connect(m_panel, &P::event_machine_num_change, this, &T::onMachineNumber);
+        connect(m_panel, &P::event_monitoring_ch_change, this, &T::onMonitoringChChange);
+        connect(m_panel, &P::event_temperature_units_changed, this,
+                &T::onTemperatureUnitsChange);
+        connect(m_panel, &P::event_mode_change, this, &T::onModeChange);
+        connect(m_panel, &P::event_manual_percent_curve_change, this,
+                &T::onManualPercentCurveChange);
     }
     connect(m_settingsButton, &QPushButton::clicked, this,
             &ChannelSummaryWidget::onChannelSettingsClicked);

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int TilesPerColumn = 6;
-constexpr int MaxChannel = 24;
 
 QPixmap tilePicture(int number)
 {
@@ -82,7 +81,7 @@ QWidget *Thermocouple_Allocation::buildTile(int thermocouple, int channel)
     picture->setFixedSize(pixmap.size());
     auto *box = new QSpinBox(tile);
     box->setObjectName(QStringLiteral("channelSpin%1").arg(thermocouple));
-    box->setRange(1, MaxChannel);
+    box->setRange(1, TcAllocationModel::MaxChannel);
     box->setValue(channel);
     m_channels.append(box);
 
