@@ -21,7 +21,8 @@ bool AlarmState::update(bool channelFaults, bool newFault, int systemFaultMask, 
     // A new channel fault that has gone again leaves the alarm pending: with only system
     // faults left it must not sound.
     if (visible && channelFaults && m_pending) {
-        m_timer->setInterval(TickMs);
+        // Never restarted while it runs: the main window updates every 250 ms, and a restart
+        // would drop ticks and stretch the period between the sounds.
         if (!m_timer->isActive())
             m_timer->start();
         return true;

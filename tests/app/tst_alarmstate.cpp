@@ -13,6 +13,7 @@ class TestAlarmState : public QObject
 private slots:
     void update_data();
     void update();
+    void updateKeepsTheRunningTimer();
     void soundsEveryFiftiethTick();
     void silenceLastsThreeThousandTicks();
 };
@@ -56,6 +57,19 @@ void TestAlarmState::update()
     QCOMPARE(alarm.isTimerRunning(), timerRuns);
     QVERIFY(!alarm.update(false, false, 0, dataReady));
     QVERIFY(!alarm.isTimerRunning());
+}
+
+void TestAlarmState::updateKeepsTheRunningTimer()
+{
+    AlarmState alarm;
+    QVERIFY(alarm.update(true, true, 0, true));
+    QTest::qSleep(AlarmState::TickMs / 2);
+    // Another update with the alarm still due leaves the tick where it was: at most half a
+    // tick remains, a restarted timer would have the whole tick again.
+    QVERIFY(alarm.update(true, false, 0, true));
+    QVERIFY(alarm.isTimerRunning());
+    QVERIFY2(alarm.timer()->remainingTime() <= AlarmState::TickMs * 7 / 10,
+             qPrintable(QString::number(alarm.timer()->remainingTime())));
 }
 
 void TestAlarmState::soundsEveryFiftiethTick()
