@@ -73,27 +73,6 @@ double residentMegabytes()
     return fields.at(1).toDouble() * double(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// Every channel in pre-heat, ramping towards 1200 °F, started.
-bool startAllChannels(PlcSim &sim)
-{
-    for (int c = 0; c < Channels; ++c) {
-        const QString ch = QStringLiteral("GVL_Heating.Ch[%1].").arg(c);
-        if (!sim.set(ch + QStringLiteral("Manual_Step.Rate"), QStringLiteral("600"))
-            || !sim.set(ch + QStringLiteral("Manual_Step.Rate_End_Temperature"),
-                        QStringLiteral("1200"))
-            || !sim.set(ch + QStringLiteral("Mode_Manual_Req"), QStringLiteral("true")))
-            return false;
-    }
-    // Mode requests are taken at the PLC's next cycle; a start in the same cycle would run
-    // the channels in recipe mode without a recipe.
-    QThread::msleep(300);
-    for (int c = 0; c < Channels; ++c) {
-        if (!sim.set(QStringLiteral("GVL_Heating.Ch[%1].Start").arg(c), QStringLiteral("true")))
-            return false;
-    }
-    return true;
-}
-
 // The bare controller model: its thread and the controller, from construction to the first
 // data-ready. Milliseconds, or a negative value when it never came.
 double bareStartMs(const QString &address)
@@ -211,7 +190,7 @@ int main(int argc, char *argv[])
     PlcSim sim({QStringLiteral("--channels"), QString::number(Channels)});
     if (!sim.start())
         return fail(qPrintable(QStringLiteral("cannot start plc-sim: ") + sim.lastError()));
-    if (!startAllChannels(sim))
+    if (!startAllChannels(sim, Channels))
         return fail("cannot start the simulated channels");
 
     // As station.sh prepares its working folder: the simulator's address and its

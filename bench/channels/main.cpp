@@ -21,8 +21,6 @@
 #include <memory>
 #include <vector>
 
-#include <sys/resource.h>
-
 #include "app/helpers/channelnametable.h"
 #include "bench/support/benchrun.h"
 #include "channels/channelmodel.h"
@@ -58,34 +56,6 @@ double controllerCpuMs(AdsController *controller)
     return ms;
 }
 
-double peakMemoryMb()
-{
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-// Every channel in pre-heat, ramping towards 1200 °F, started.
-bool startAllChannels(PlcSim &sim)
-{
-    for (int c = 0; c < Channels; ++c) {
-        const QString ch = QStringLiteral("GVL_Heating.Ch[%1].").arg(c);
-        if (!sim.set(ch + QStringLiteral("Manual_Step.Rate"), QStringLiteral("600"))
-            || !sim.set(ch + QStringLiteral("Manual_Step.Rate_End_Temperature"),
-                        QStringLiteral("1200"))
-            || !sim.set(ch + QStringLiteral("Mode_Manual_Req"), QStringLiteral("true")))
-            return false;
-    }
-    // Mode requests are taken at the PLC's next cycle; a start in the same cycle would run
-    // the channels in recipe mode without a recipe.
-    QThread::msleep(300);
-    for (int c = 0; c < Channels; ++c) {
-        if (!sim.set(QStringLiteral("GVL_Heating.Ch[%1].Start").arg(c), QStringLiteral("true")))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -109,7 +79,7 @@ int main(int argc, char *argv[])
     PlcSim sim({QStringLiteral("--channels"), QString::number(Channels)});
     if (!sim.start())
         return fail(qPrintable(QStringLiteral("cannot start plc-sim: ") + sim.lastError()));
-    if (!startAllChannels(sim))
+    if (!startAllChannels(sim, Channels))
         return fail("cannot start the simulated channels");
 
     HistoryDatabase db(QStringLiteral("main"));
@@ -217,7 +187,7 @@ int main(int argc, char *argv[])
                 "20 ms)\n",
                 Channels, tickMean, ticks.size());
     std::printf("catch-up of %d points of one channel: %.1f ms\n", DayOfPoints, catchUpMs);
-    std::printf("peak memory: %.1f MB\n", peakMemoryMb());
+    std::printf("peak memory: %.1f MB\n", peakMegabytes());
     std::printf("ratio: %.3f\n", controllerShare > 0.0 ? guiShare / controllerShare : 0.0);
     return 0;
 }

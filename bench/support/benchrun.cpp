@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -13,6 +14,8 @@
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
+
+#include "tests/support/plcsim.h"
 
 double median(std::vector<double> values)
 {
@@ -78,4 +81,24 @@ std::unique_ptr<CpuPin> pinUnlessAsked(int argc, char *argv[])
                     pin->cpu());
     std::fflush(stdout);
     return pin;
+}
+
+bool startAllChannels(PlcSim &sim, int channels)
+{
+    for (int c = 0; c < channels; ++c) {
+        const QString ch = QStringLiteral("GVL_Heating.Ch[%1].").arg(c);
+        if (!sim.set(ch + QStringLiteral("Manual_Step.Rate"), QStringLiteral("600"))
+            || !sim.set(ch + QStringLiteral("Manual_Step.Rate_End_Temperature"),
+                        QStringLiteral("1200"))
+            || !sim.set(ch + QStringLiteral("Mode_Manual_Req"), QStringLiteral("true")))
+            return false;
+    }
+    // Mode requests are taken at the PLC's next cycle; a start in the same cycle would run
+    // the channels in recipe mode without a recipe.
+    QThread::msleep(300);
+    for (int c = 0; c < channels; ++c) {
+        if (!sim.set(QStringLiteral("GVL_Heating.Ch[%1].Start").arg(c), QStringLiteral("true")))
+            return false;
+    }
+    return true;
 }

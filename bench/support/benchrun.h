@@ -6,6 +6,8 @@
 
 #include "tests/support/cpupin.h"
 
+class PlcSim;
+
 // What every benchmark's main() needs around its measurements.
 
 // The middle value of the rounds: robust against the odd round that the machine disturbed.
@@ -21,6 +23,10 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs);
 // The most memory the process has held so far (its peak resident set), in megabytes; 0 where
 // the system does not say.
 double peakMegabytes();
+
+// Puts the simulator's first `channels` channels in pre-heat, ramping towards 1200 °F, and
+// starts them. False when the simulator refused a value.
+bool startAllChannels(PlcSim &sim, int channels);
 
 // Points PLC_SIM at the plc-sim built beside the benchmarks unless it is set already.
 void useBuiltSimulator();

@@ -155,26 +155,12 @@ bool LiveController::waitFor(const QString &name, int n, int timeoutMs)
 
 bool LiveController::waitUntil(const std::function<bool()> &condition, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    const int limit = testTimeout(timeoutMs);
-    while (!condition()) {
-        if (clock.elapsed() > limit)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qSleep(2);
-    }
-    return true;
+    return pollUntil(condition, timeoutMs);
 }
 
 QStringList LiveController::logLines(const QString &verb, const QString &contains)
 {
-    QStringList lines;
-    for (const QString &line : m_sim.log()) {
-        if (line.startsWith(verb + QLatin1Char(' ')) && line.contains(contains))
-            lines << line;
-    }
-    return lines;
+    return m_sim.logLines(verb, contains);
 }
 
 template <typename... Args>

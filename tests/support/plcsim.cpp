@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTcpSocket>
+#include <QTest>
 #include <QThread>
 
 #if defined(__has_feature)
@@ -261,4 +262,28 @@ QMap<QString, qint64> PlcSim::counters()
             result.insert(line.left(space), line.mid(space + 1).toLongLong());
     }
     return result;
+}
+
+QStringList PlcSim::logLines(const QString &verb, const QString &contains)
+{
+    QStringList lines;
+    for (const QString &line : log()) {
+        if (line.startsWith(verb + QLatin1Char(' ')) && line.contains(contains))
+            lines << line;
+    }
+    return lines;
+}
+
+bool pollUntil(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const int limit = testTimeout(timeoutMs);
+    while (!condition()) {
+        if (clock.elapsed() > limit)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qSleep(2);
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class QProcess;
@@ -30,6 +31,8 @@ public:
     bool set(const QString &symbol, const QString &value);
     QString get(const QString &symbol);
     QStringList log();               // the "log" data lines
+    // The log lines of one request verb ("write", "read", ...) that contain a text.
+    QStringList logLines(const QString &verb, const QString &contains = QString());
     void clearLog();
     QMap<QString, qint64> counters();
 
@@ -47,3 +50,7 @@ private:
 
 // Scaled up (x4) when CI is set or under sanitizers, so slow builds do not fail on timing.
 int testTimeout(int milliseconds);
+
+// Runs the event loop until the condition holds; false when it did not within the (scaled)
+// timeout.
+bool pollUntil(const std::function<bool()> &condition, int timeoutMs = 10000);
