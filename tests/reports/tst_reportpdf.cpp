@@ -256,7 +256,7 @@ void TestReportPdf::drawsTheFramedBoxesInPlace()
     const ReportPage page =
         ReportPage::chartPage(Page, sampleFrame(), filled(QSize(979, 775), ChartFill));
     const QImage image = page.image();
-    image.save(QDir(qEnvironmentVariable("STATION_ARTIFACTS")).filePath("reportpage.png"));
+    saveArtifact(image, QStringLiteral("reportpage"));
     QCOMPARE(image.size(), Page);
     const ReportPageLayout &layout = page.layout();
     for (int i = 0; i < 6; ++i) {
@@ -393,10 +393,9 @@ void TestReportPdf::writesOneOrTwoPages()
     QVERIFY2(ok, "pdftoppm (poppler-utils) could not render the report");
     const QImage rendered(prefix + QStringLiteral("-1.png"));
     QCOMPARE(rendered.size(), Page);
-    rendered.save(QDir(qEnvironmentVariable("STATION_ARTIFACTS"))
-                      .filePath(QStringLiteral("reportpdf-%1").arg(QTest::currentDataTag())
-                                .replace(QLatin1Char(' '), QLatin1Char('-'))
-                                + QStringLiteral(".png")));
+    saveArtifact(rendered, QStringLiteral("reportpdf-%1")
+                               .arg(QTest::currentDataTag())
+                               .replace(QLatin1Char(' '), QLatin1Char('-')));
 
     // The page as the dialog draws it, placed as on the PDF page: what poppler shows must
     // be the same picture.
@@ -430,8 +429,7 @@ void TestReportPdf::writesOneOrTwoPages()
     if (pages == 2) {
         const QImage second(prefix + QStringLiteral("-2.png"));
         QCOMPARE(second.size(), Page);
-        second.save(QDir(qEnvironmentVariable("STATION_ARTIFACTS"))
-                        .filePath(QStringLiteral("reportpdf-information-page.png")));
+        saveArtifact(second, QStringLiteral("reportpdf-information-page"));
         const QRect main = onPdf(layout.mainRect());
         QCOMPARE(colourShare(second.copy(main), Qt::red, 60), 0.0);
         QVERIFY(!isBlank(second.copy(main.adjusted(6, 6, -main.width() / 2, -main.height() / 2))));

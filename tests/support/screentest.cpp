@@ -61,12 +61,17 @@ QMessageBox::StandardButton MessageBoxScript::answer(const MessageBoxSpec &spec)
 QImage grabScreenshot(QWidget *widget, const QString &name)
 {
     const QImage image = widget->grab().toImage();
+    saveArtifact(image, name);
+    return image;
+}
+
+void saveArtifact(const QImage &image, const QString &name)
+{
     QString folder = qEnvironmentVariable("STATION_ARTIFACTS");
     if (folder.isEmpty())
         folder = QDir::temp().filePath(QStringLiteral("station-test-artifacts"));
     QDir().mkpath(folder);
     image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
-    return image;
 }
 
 double colourShare(const QImage &image, const QColor &colour, int tolerance)

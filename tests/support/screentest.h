@@ -53,6 +53,8 @@ private:
 // Renders the widget as a person would see it and keeps the picture as a test artifact
 // (<build>/test-artifacts/<name>.png, or $STATION_ARTIFACTS).
 QImage grabScreenshot(QWidget *widget, const QString &name);
+// Keeps a picture the test made otherwise (a rendered page, say) beside the screenshots.
+void saveArtifact(const QImage &image, const QString &name);
 // The share (0..1) of pixels within `tolerance` of the colour on each channel.
 double colourShare(const QImage &image, const QColor &colour, int tolerance = 12);
 // True when every pixel has one colour: nothing was drawn.
